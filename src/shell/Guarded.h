@@ -1,0 +1,18 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+
+class QString;
+class QWidget;
+
+// Runs an action handler, timer tick or slot body. An exception that escapes it
+// is shown in an error box captioned with the application title, and the
+// program goes on: no exception may cross a Qt signal or event boundary.
+// Returns true when the body ran to its end.
+bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);
+
+// Shows the message of an exception the way guarded() does. Hook for tests:
+// when set, the message goes there instead of to a message box.
+void ShowErrorBox(const QString &message, QWidget *parent = nullptr);
+extern std::function<void(const QString &message)> ErrorBoxHook;

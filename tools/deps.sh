@@ -1,0 +1,43 @@
+# Sourced by run.sh and test.sh: makes sure the Debian packages that the build
+# and the tests need are installed, and configures and builds the project.
+# shellcheck shell=bash
+
+JOTWELL_PACKAGES="cmake g++ make qt6-base-dev libsqlite3-dev fonts-dejavu-core xvfb xauth trayer xdotool"
+
+jotwell_missing_packages() {
+    local missing=() p
+    command -v dpkg-query >/dev/null 2>&1 || return 0
+    for p in $JOTWELL_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    echo "${missing[*]}"
+}
+
+jotwell_install_packages() {
+    local missing
+    missing=$(jotwell_missing_packages)
+    [ -z "$missing" ] && return 0
+    echo "Installing missing packages: $missing"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo="sudo"
+        else
+            echo "These Debian packages are missing. Please run, as root:" >&2
+            echo "  apt-get install --no-install-recommends $missing" >&2
+            return 1
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq || return 1
+    # shellcheck disable=SC2086
+    $sudo apt-get install -y -qq --no-install-recommends $missing || return 1
+}
+
+# jotwell_build BUILD_DIR [extra cmake args...]
+jotwell_build() {
+    local dir=$1
+    shift
+    cmake -S "$JOTWELL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" || return 1
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" || return 1
+}
