@@ -1,0 +1,70 @@
+#include "rtf/RtfFormat.h"
+
+#include "rtf/OpaqueObjectHandler.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <cmath>
+
+namespace rtf {
+
+int PxToTwips(qreal px) {
+    const double t = std::round(px * TwipsPerPx);
+    if (t > 2147483647.0)
+        return 2147483647;
+    if (t < -2147483647.0)
+        return -2147483647;
+    return static_cast<int>(t);
+}
+
+namespace {
+// The first-line indent of a block in px, wherever it is kept.
+qreal FirstIndentPx(const QTextBlock &block) {
+    const QTextBlockFormat fmt = block.blockFormat();
+    if (block.textList())
+        return fmt.doubleProperty(ListFirstIndentProperty);
+    return fmt.textIndent();
+}
+
+// Where a block's following lines start, in px.
+qreal LeftPx(const QTextBlock &block) {
+    qreal left = block.blockFormat().leftMargin();
+    if (QTextList *list = block.textList())
+        left += list->format().indent() * block.document()->indentWidth();
+    return left;
+}
+} // namespace
+
+int StartIndentTwips(const QTextBlock &block) {
+    return PxToTwips(LeftPx(block) + FirstIndentPx(block));
+}
+
+int OffsetTwips(const QTextBlock &block) {
+    return PxToTwips(-FirstIndentPx(block));
+}
+
+void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwips,
+                         int offsetTwips) {
+    const int li = startIndentTwips + offsetTwips;
+    const int fi = -offsetTwips;
+    fmt.setLeftMargin(TwipsToPx(li));
+    if (inList) {
+        fmt.setTextIndent(0);
+        fmt.setProperty(ListFirstIndentProperty, TwipsToPx(fi));
+    } else {
+        fmt.setTextIndent(TwipsToPx(fi));
+        fmt.clearProperty(ListFirstIndentProperty);
+    }
+}
+
+void RegisterObjectHandler(QTextDocument *doc) {
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    if (layout->handlerForObject(OpaqueObjectType))
+        return;
+    layout->registerHandler(OpaqueObjectType, new TOpaqueObjectHandler(doc));
+}
+
+} // namespace rtf

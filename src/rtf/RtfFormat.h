@@ -1,0 +1,127 @@
+#pragma once
+
+// How RTF is held in a QTextDocument.
+//
+// Most RTF formatting has a native QTextFormat counterpart; what Qt cannot hold
+// natively is kept in user properties so that reading and writing back loses
+// nothing the user did not touch. Other code that edits a document (the topic
+// viewer's commands) uses the same conventions and the helpers below.
+//
+// Units
+//   Lengths (indents, spacing, tab stops, picture sizes) are in Qt's pixel
+//   units at 96 dpi: 1 px = 15 twips. TwipsToPx()/PxToTwips() convert; writing
+//   back rounds px * 15, so every twips value read comes back unchanged.
+//   Font sizes are points (\fs is half points: \fs21 = 10.5 pt).
+//
+// Character formats (QTextCharFormat)
+//   \b \i \strike        fontWeight() Bold / fontItalic() / fontStrikeOut()
+//   \f                   fontFamilies() = { font table name }
+//   \fs                  fontPointSize()
+//   \ul                  underlineStyle() SingleUnderline
+//   \uld  (dotted)       underlineStyle() DotLine. Note: fontUnderline() is false
+//                        for it and Qt's HTML loses it; always test underlineStyle().
+//   \uldash \uldashd \uldashdd \ulwave
+//                        DashUnderline / DashDotLine / DashDotDotLine / WaveUnderline
+//   \ulw \uldb \ulth ... (kinds Qt lacks) SingleUnderline plus UnderlineKindProperty
+//                        holding the control word without backslash ("ulw", "uldb").
+//                        Whoever changes the underline style must clear it.
+//   \cf0 (automatic)     no foreground property (clearForeground())
+//   \cfN                 foreground() = QBrush(colour); explicit black is a black
+//                        brush and is written as a colour-table entry, never \cf0.
+//   \highlightN \cbN     background() brush
+//   \super \sub          verticalAlignment() AlignSuperScript / AlignSubScript
+//   HYPERLINK field      isAnchor() true, anchorHref() = the target ("#name" for \l)
+//   other fields         FieldInstructionProperty = the field instruction; the
+//                        characters are the field's result
+//   Wiki links are ordinary formatting: foreground green (0,128,0) + DotLine.
+//
+// Paragraphs (QTextBlockFormat)
+//   \li \ri              leftMargin() / rightMargin() in px
+//   \fi                  textIndent() in px -- except in list items, see below
+//   \sb \sa              topMargin() / bottomMargin() in px
+//   \sl \slmult          lineHeight(): \slmult1 -> ProportionalHeight (percent,
+//                        240 = 100 %); \slN (N>0) -> MinimumHeight, \sl-N -> FixedHeight
+//   \ql \qc \qr \qj      alignment()
+//   \tx \tqr \tqc \tqdec tabPositions()
+//   \page                pageBreakPolicy() PageBreak_AlwaysBefore on the block after it
+//   \line                QChar::LineSeparator (U+2028) in the text
+//
+// Lists (QTextList / QTextListFormat)
+//   Bullets and numbering (legacy \pn and Word's \listtable/\ls) become QTextLists.
+//   List formats have indent() 0: the indentation is the block's own leftMargin()
+//   (\li), where the item's text starts; Qt draws the bullet or number just left
+//   of it. The RTF first-line indent of a list item (\fi, normally negative: the
+//   distance from the bullet back to the text) cannot be textIndent() there, so a
+//   list item has textIndent() 0 and keeps \fi in ListFirstIndentProperty (px).
+//   StartIndentTwips()/OffsetTwips() and SetParagraphIndents() hide this rule.
+//   Styles: ListDisc/ListCircle/ListSquare = bullets; ListDecimal,
+//   ListLowerAlpha, ListUpperAlpha, ListLowerRoman, ListUpperRoman = numbering.
+//   numberPrefix()/numberSuffix() = \pntxtb / \pntxta (or the level text).
+//   The first number is ListStartProperty (QTextListFormat of Qt 6.4 has no
+//   start; Qt draws from 1, the number is kept for writing back).
+//   Lists written with indent() > 0 by other code are written with that indent
+//   added to \li (indentWidth() px per step).
+//
+// Pictures (QTextImageFormat)
+//   name() = "rtfimage:<md5 of the picture bytes>"; the decoded QImage is the
+//   document's ImageResource of that name and, for PNG and JPEG, the original
+//   bytes are the document's UserResource of the same name, so they are written
+//   back byte for byte. width()/height() = display size in px. Any other
+//   image (a resource QImage, QPixmap or file bytes) is written as PNG.
+//
+// Opaque objects (QTextCharFormat with objectType() == OpaqueObjectType on a
+// QChar::ObjectReplacementCharacter)
+//   Pictures Qt cannot draw (\wmetafile, \emfblip, ...) and OLE objects
+//   (\object) keep their original RTF group in OpaqueRtfProperty (QByteArray,
+//   written back byte for byte), OpaqueLabelProperty (short text such as
+//   "Picture (WMF)" or "Object: Package"), OpaqueWidthProperty and
+//   OpaqueHeightProperty (px) and, when the object has a result picture Qt can
+//   draw, OpaquePreviewProperty (QImage). RegisterObjectHandler() installs the
+//   handler that draws them (ReadRtf does it for its document).
+//
+// Tables (QTextTable)
+//   \trowd ... \cell ... \row rows become one QTextTable; the column edges
+//   (\cellx, twips) are kept in TableCellXProperty as a QList<int> on the table
+//   format.
+
+#include <QTextFormat>
+
+class QTextBlock;
+class QTextBlockFormat;
+class QTextDocument;
+
+namespace rtf {
+
+enum Property : int {
+    UnderlineKindProperty = QTextFormat::UserProperty + 0x5200, // QString, e.g. "ulw"
+    FieldInstructionProperty,                                   // QString
+    ListFirstIndentProperty,                                    // qreal px (block format)
+    ListStartProperty,                                          // int (list format)
+    OpaqueRtfProperty,                                          // QByteArray
+    OpaqueLabelProperty,                                        // QString
+    OpaqueWidthProperty,                                        // qreal px
+    OpaqueHeightProperty,                                       // qreal px
+    OpaquePreviewProperty,                                      // QImage
+    TableCellXProperty,                                         // QList<int> twips
+};
+
+enum ObjectType : int { OpaqueObjectType = QTextFormat::UserObject + 0x52 };
+
+inline constexpr double TwipsPerPx = 15.0;
+inline qreal TwipsToPx(int twips) {
+    return twips / TwipsPerPx;
+}
+int PxToTwips(qreal px);
+
+// The rich-edit paragraph indents of a block: the start indent is where the
+// first line (or a list item's bullet) starts; the offset is where the
+// following lines (or a list item's text) start, relative to the start indent.
+int StartIndentTwips(const QTextBlock &block);
+int OffsetTwips(const QTextBlock &block);
+// Stores the two indents into fmt for a block that is (inList) or is not a list item.
+void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwips, int offsetTwips);
+
+// Installs the drawing handler for opaque objects into doc's layout (once).
+void RegisterObjectHandler(QTextDocument *doc);
+
+} // namespace rtf
