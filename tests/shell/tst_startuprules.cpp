@@ -81,14 +81,12 @@ private slots:
         QTemporaryDir exe;
         QTemporaryDir data;
         QCOMPARE(LogFilePath(exe.path(), data.filePath("d")), exe.filePath("Jotwell.log"));
-        // A folder we cannot write to: an existing read-only log file stands for it
-        // (root may write into any folder, but not into a file made read-only).
-        Touch(exe.filePath("Jotwell.log"));
-        QFile::setPermissions(exe.filePath("Jotwell.log"), QFile::ReadOwner);
-        if (QFileInfo(exe.filePath("Jotwell.log")).isWritable())
-            QSKIP("this user can write read-only files");
-        QCOMPARE(LogFilePath(exe.path(), data.filePath("d")), data.filePath("d/Jotwell.log"));
+        QVERIFY(!QFileInfo::exists(exe.filePath("Jotwell.log"))); // the probe leaves nothing
+#ifdef Q_OS_LINUX
+        // A folder nobody can create files in, root included.
+        QCOMPARE(LogFilePath("/proc", data.filePath("d")), data.filePath("d/Jotwell.log"));
         QVERIFY(QFileInfo(data.filePath("d")).isDir());
+#endif
     }
 
     void volumeRoot() {

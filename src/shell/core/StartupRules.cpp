@@ -27,19 +27,23 @@ QString ShippedFilePath(const QString &exeDir, const QString &name) {
 }
 
 namespace {
-bool CanWriteIn(const QString &dir, const QString &file) {
-    const QFileInfo existing(file);
-    if (existing.exists())
-        return existing.isFile() && existing.isWritable();
-    const QFileInfo folder(dir);
-    return folder.isDir() && folder.isWritable();
+// Tries it: permission bits do not tell for every user (root) or file system.
+bool CanWriteIn(const QString &file) {
+    const bool existed = QFileInfo::exists(file);
+    QFile probe(file);
+    if (!probe.open(QIODevice::Append))
+        return false;
+    probe.close();
+    if (!existed)
+        probe.remove();
+    return true;
 }
 } // namespace
 
 QString LogFilePath(const QString &exeDir, const QString &dataDir) {
     const QString name = QStringLiteral("Jotwell.log");
     const QString beside = QDir(exeDir).filePath(name);
-    if (CanWriteIn(exeDir, beside) || dataDir.isEmpty())
+    if (CanWriteIn(beside) || dataDir.isEmpty())
         return beside;
     QDir().mkpath(dataDir);
     return QDir(dataDir).filePath(name);
