@@ -294,7 +294,9 @@ std::optional<QStringList> TNotesStore::ListTopics(const QString &ns, const QStr
         values.append(qint64(GetNamespaceID(ns)));
     }
     if (!content.isEmpty()) {
-        sql += QStringLiteral(" AND content LIKE ?");
+        // The content is mostly a blob, and SQLite may be built so that LIKE never
+        // matches a blob: compare its text.
+        sql += QStringLiteral(" AND CAST(content AS TEXT) LIKE ?");
         values.append(QLatin1Char('%') + content + QLatin1Char('%'));
     }
     if (join) {
