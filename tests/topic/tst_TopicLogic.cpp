@@ -1,6 +1,7 @@
 // Topic references and the link rule, without widgets.
 #include "topic/core/LinkRule.h"
 #include "topic/core/TopicReference.h"
+#include "topic/core/WebAddress.h"
 
 #include <QTest>
 
@@ -16,6 +17,7 @@ private slots:
     void linkRuleBlankSelection();
     void newWindowDecision_data();
     void newWindowDecision();
+    void webAddresses();
 };
 
 void TestTopicLogic::splitReference_data() {
@@ -239,6 +241,22 @@ void TestTopicLogic::newWindowDecision() {
     QFETCH(QString, viewerNs);
     QFETCH(bool, want);
     QCOMPARE(LinkWantsNewWindow(openTopic, nsWindows, alt, linkNs, viewerNs), want);
+}
+
+void TestTopicLogic::webAddresses() {
+    const QString line = "See https://example.org/x(1)). Or www.qt.io, mailto:a@b.c and ftp://h/f!";
+    QStringList found;
+    for (const TWebAddress &a : FindWebAddresses(line)) {
+        QCOMPARE(line.mid(a.Start, a.Length), a.Text);
+        found.append(a.Text);
+    }
+    QCOMPARE(found,
+             QStringList({"https://example.org/x(1)", "www.qt.io", "mailto:a@b.c", "ftp://h/f"}));
+    QVERIFY(FindWebAddresses("no http:// here, nor www. nor name@www.x").isEmpty());
+    QCOMPARE(WebAddressAt(line, 4), QString("https://example.org/x(1)"));
+    QCOMPARE(WebAddressAt(line, 3), QString());
+    QCOMPARE(WebAddressUrl("www.qt.io"), QString("http://www.qt.io"));
+    QCOMPARE(WebAddressUrl("https://qt.io"), QString("https://qt.io"));
 }
 
 QTEST_GUILESS_MAIN(TestTopicLogic)
