@@ -1,0 +1,623 @@
+// The RTF writer: rich-edit style RTF of a QTextDocument, deterministic.
+
+#include "rtf/CodePage.h"
+#include "rtf/Rtf.h"
+#include "rtf/RtfFormat.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
+
+namespace rtf {
+
+namespace {
+
+// Unicode -> Windows-1252 byte, for the characters that have one.
+const QHash<char16_t, uchar> &Cp1252() {
+    static const QHash<char16_t, uchar> table = [] {
+        QHash<char16_t, uchar> t;
+        TCodePage cp(1252);
+        for (int b = 0x80; b < 0x100; ++b) {
+            QString s;
+            const char c = char(b);
+            cp.Decode(&c, 1, s);
+            if (s.size() == 1 && s.at(0).unicode() != 0xFFFD)
+                t.insert(s.at(0).unicode(), uchar(b));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The first family of a character format, however it was set.
+QString FamilyOf(const QTextCharFormat &f) {
+    const QStringList fams = f.fontFamilies().toStringList();
+    if (!fams.isEmpty())
+        return fams.first();
+    return f.stringProperty(QTextFormat::FontFamily);
+}
+
+bool IsPng(const QByteArray &b) {
+    return b.startsWith("\x89PNG\r\n\x1a\n");
+}
+bool IsJpeg(const QByteArray &b) {
+    return b.startsWith("\xFF\xD8\xFF");
+}
+
+QString Roman(int n, bool upper) {
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
+    static const char *const digits[] = {"m",  "cm", "d",  "cd", "c",  "xc", "l",
+                                         "xl", "x",  "ix", "v",  "iv", "i"};
+    QString s;
+    for (int k = 0; k < 13; ++k)
+        while (n >= values[k]) {
+            s += QLatin1String(digits[k]);
+            n -= values[k];
+        }
+    return upper ? s.toUpper() : s;
+}
+
+QString Alpha(int n, bool upper) {
+    if (n <= 0)
+        return QString::number(n);
+    QString s;
+    while (n > 0) {
+        --n;
+        s.prepend(QChar(char16_t((upper ? 'A' : 'a') + n % 26)));
+        n /= 26;
+    }
+    return s;
+}
+
+struct OutState {
+    int font = -1;
+    int sizeHp = -1;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    QByteArray ul;
+    int fg = 0;
+    int bg = 0;
+    int valign = 0;
+};
+
+class TRtfWriter {
+public:
+    explicit TRtfWriter(const QTextDocument *doc) : FDoc(doc) {}
+    QByteArray Write();
+
+private:
+    void WriteFrame(QTextFrame *frame, bool inTable);
+    void WriteTable(QTextTable *table);
+    void WriteBlock(const QTextBlock &block, bool inTable, const char *end);
+    void WriteParagraphProps(const QTextBlock &block);
+    void WriteListLeadIn(const QTextBlock &block);
+    void WriteRuns(const QTextBlock &block);
+    void WriteCharFormat(const QTextCharFormat &f);
+    void WriteImage(const QTextImageFormat &f);
+    void WriteText(QStringView text, QByteArray &out);
+    void Word(const char *word, int param) {
+        FOut += '\\';
+        FOut += word;
+        FOut += QByteArray::number(param);
+    }
+    int FontIndex(const QString &family);
+    int ColorIndex(const QColor &c);
+
+    const QTextDocument *FDoc;
+    QByteArray FOut;
+    QStringList FFonts;
+    QHash<QString, int> FFontIndex;
+    QList<QRgb> FColors;
+    QHash<QRgb, int> FColorIndex;
+    OutState FState;
+    QString FDefaultFamily;
+    qreal FDefaultSize = 10;
+    // The list item run being written: the same \pn group for consecutive items.
+    QTextList *FRunList = nullptr;
+    int FRunStart = 1;
+};
+
+int TRtfWriter::FontIndex(const QString &family) {
+    const auto it = FFontIndex.constFind(family);
+    if (it != FFontIndex.constEnd())
+        return it.value();
+    FFonts.append(family);
+    FFontIndex.insert(family, int(FFonts.size() - 1));
+    return int(FFonts.size() - 1);
+}
+
+int TRtfWriter::ColorIndex(const QColor &c) {
+    const QRgb rgb = c.rgb() | 0xFF000000u;
+    const auto it = FColorIndex.constFind(rgb);
+    if (it != FColorIndex.constEnd())
+        return it.value();
+    FColors.append(rgb);
+    FColorIndex.insert(rgb, int(FColors.size()));
+    return int(FColors.size());
+}
+
+QByteArray TRtfWriter::Write() {
+    FDefaultFamily = FDoc->defaultFont().family();
+    FDefaultSize = FDoc->defaultFont().pointSizeF();
+    if (FDefaultSize <= 0)
+        FDefaultSize = FDoc->defaultFont().pixelSize() * 0.75;
+    if (FDefaultSize <= 0)
+        FDefaultSize = 10;
+    // The first font used becomes \f0, the default font.
+    for (QTextBlock b = FDoc->begin(); b.isValid(); b = b.next()) {
+        bool found = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString fam = FamilyOf(it.fragment().charFormat());
+            FontIndex(fam.isEmpty() ? FDefaultFamily : fam);
+            found = true;
+            break;
+        }
+        if (found)
+            break;
+    }
+    if (FFonts.isEmpty())
+        FontIndex(FDefaultFamily);
+    FOut.reserve(FDoc->characterCount() * 2 + 1024);
+    WriteFrame(FDoc->rootFrame(), false);
+
+    QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    for (int k = 0; k < FFonts.size(); ++k) {
+        const bool symbol =
+            FFonts[k] == QLatin1String("Symbol") || FFonts[k] == QLatin1String("Wingdings");
+        head += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset" + (symbol ? "2 " : "0 ");
+        WriteText(FFonts[k], head);
+        head += ";}";
+    }
+    head += "}\r\n{\\colortbl ;";
+    for (QRgb c : FColors)
+        head += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+                "\\blue" + QByteArray::number(qBlue(c)) + ';';
+    head += "}\r\n\\viewkind4\\uc1";
+    return head + FOut + "}\r\n";
+}
+
+void TRtfWriter::WriteFrame(QTextFrame *frame, bool inTable) {
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (QTextTable *table = qobject_cast<QTextTable *>(child); table && !inTable)
+                WriteTable(table);
+            else
+                WriteFrame(child, inTable); // nested tables are flattened
+        } else {
+            WriteBlock(it.currentBlock(), inTable, "\\par\r\n");
+        }
+    }
+}
+
+void TRtfWriter::WriteTable(QTextTable *table) {
+    FRunList = nullptr;
+    const int rows = table->rows();
+    const int cols = table->columns();
+    QList<int> cellx = table->format().property(TableCellXProperty).value<QList<int>>();
+    if (cellx.size() != cols) {
+        cellx.clear();
+        const int width = 9000 / std::max(1, cols);
+        for (int c = 1; c <= cols; ++c)
+            cellx.append(width * c);
+    }
+    for (int r = 0; r < rows; ++r) {
+        FOut += "\\trowd\\trgaph108";
+        for (int x : cellx)
+            Word("cellx", x);
+        FOut += "\r\n";
+        for (int c = 0; c < cols; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                // A position covered by a merged cell: an empty cell keeps the grid.
+                FOut += "\\pard\\intbl\\cell ";
+                continue;
+            }
+            // Every block of the cell (nested tables flattened) ends with \par,
+            // the last one with \cell.
+            QList<QTextBlock> blocks;
+            for (QTextBlock b = cell.firstCursorPosition().block();
+                 b.isValid() && b.position() <= cell.lastCursorPosition().position(); b = b.next())
+                blocks.append(b);
+            for (int k = 0; k < blocks.size(); ++k)
+                WriteBlock(blocks[k], true, k + 1 < blocks.size() ? "\\par\r\n" : "\\cell ");
+        }
+        FOut += "\\row\r\n";
+    }
+    FRunList = nullptr;
+}
+
+void TRtfWriter::WriteBlock(const QTextBlock &block, bool inTable, const char *end) {
+    FOut += "\\pard";
+    if (inTable)
+        FOut += "\\intbl";
+    WriteListLeadIn(block);
+    WriteParagraphProps(block);
+    FOut += ' ';
+    WriteRuns(block);
+    FOut += end;
+}
+
+void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
+    QTextList *list = block.textList();
+    if (!list) {
+        FRunList = nullptr;
+        return;
+    }
+    const QTextListFormat lf = list->format();
+    const int start = lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1;
+    const int number = start + list->itemNumber(block);
+    const QTextBlock prev = block.previous();
+    if (!(FRunList == list && prev.isValid() && prev.textList() == list))
+        FRunStart = number;
+    FRunList = list;
+
+    const QTextListFormat::Style style = lf.style();
+    const bool bullet =
+        style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+        style == QTextListFormat::ListSquare || style == QTextListFormat::ListStyleUndefined;
+    if (bullet) {
+        QByteArray glyph = "\\'b7";
+        int font = FontIndex(QStringLiteral("Symbol"));
+        if (style == QTextListFormat::ListCircle) {
+            glyph = "o";
+            font = FontIndex(QStringLiteral("Courier New"));
+        } else if (style == QTextListFormat::ListSquare) {
+            glyph = "\\'a7";
+            font = FontIndex(QStringLiteral("Wingdings"));
+        }
+        const QByteArray f = QByteArray::number(font);
+        FOut += "{\\pntext\\f" + f + ' ' + glyph + "\\tab}{\\*\\pn\\pnlvlblt\\pnf" + f +
+                "\\pnindent0{\\pntxtb " + glyph + "}}";
+        return;
+    }
+    QString num;
+    const char *kind = "pndec";
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha:
+        num = Alpha(number, false);
+        kind = "pnlcltr";
+        break;
+    case QTextListFormat::ListUpperAlpha:
+        num = Alpha(number, true);
+        kind = "pnucltr";
+        break;
+    case QTextListFormat::ListLowerRoman:
+        num = Roman(number, false);
+        kind = "pnlcrm";
+        break;
+    case QTextListFormat::ListUpperRoman:
+        num = Roman(number, true);
+        kind = "pnucrm";
+        break;
+    default:
+        num = QString::number(number);
+        break;
+    }
+    const int font = FState.font >= 0 ? FState.font : 0;
+    const QByteArray f = QByteArray::number(font);
+    FOut += "{\\pntext\\f" + f + ' ';
+    WriteText(lf.numberPrefix() + num + lf.numberSuffix(), FOut);
+    FOut += "\\tab}{\\*\\pn\\pnlvlbody\\pnf" + f + "\\pnindent0\\pnstart" +
+            QByteArray::number(FRunStart) + '\\' + kind;
+    if (!lf.numberPrefix().isEmpty()) {
+        FOut += "{\\pntxtb ";
+        WriteText(lf.numberPrefix(), FOut);
+        FOut += '}';
+    }
+    if (!lf.numberSuffix().isEmpty()) {
+        FOut += "{\\pntxta ";
+        WriteText(lf.numberSuffix(), FOut);
+        FOut += '}';
+    }
+    FOut += '}';
+}
+
+void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
+    const QTextBlockFormat f = block.blockFormat();
+    QTextList *list = block.textList();
+    qreal left = f.leftMargin();
+    qreal first = f.textIndent();
+    if (list) {
+        left += list->format().indent() * FDoc->indentWidth();
+        first = f.hasProperty(ListFirstIndentProperty)
+                    ? f.doubleProperty(ListFirstIndentProperty)
+                    : -std::min<qreal>(24, std::max<qreal>(0, left));
+    }
+    if (const int fi = PxToTwips(first))
+        Word("fi", fi);
+    if (const int li = PxToTwips(left))
+        Word("li", li);
+    if (const int ri = PxToTwips(f.rightMargin()))
+        Word("ri", ri);
+    if (const int sb = PxToTwips(f.topMargin()))
+        Word("sb", sb);
+    if (const int sa = PxToTwips(f.bottomMargin()))
+        Word("sa", sa);
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        if (f.lineHeight() != 100 && f.lineHeight() > 0) {
+            Word("sl", int(std::lround(f.lineHeight() * 2.4)));
+            FOut += "\\slmult1";
+        }
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        Word("sl", PxToTwips(f.lineHeight()));
+        FOut += "\\slmult0";
+        break;
+    case QTextBlockFormat::FixedHeight:
+        Word("sl", -PxToTwips(f.lineHeight()));
+        FOut += "\\slmult0";
+        break;
+    default:
+        break;
+    }
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        FOut += "\\qc";
+    else if (a & Qt::AlignJustify)
+        FOut += "\\qj";
+    else if ((a & Qt::AlignRight) || ((a & Qt::AlignTrailing) && !(a & Qt::AlignAbsolute)))
+        FOut += "\\qr";
+    for (const QTextOption::Tab &t : f.tabPositions()) {
+        if (t.type == QTextOption::CenterTab)
+            FOut += "\\tqc";
+        else if (t.type == QTextOption::RightTab)
+            FOut += "\\tqr";
+        else if (t.type == QTextOption::DelimiterTab)
+            FOut += "\\tqdec";
+        Word("tx", PxToTwips(t.position));
+    }
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        FOut += "\\pagebb";
+}
+
+void TRtfWriter::WriteCharFormat(const QTextCharFormat &f) {
+    const qsizetype mark = FOut.size();
+    QString fam = FamilyOf(f);
+    if (fam.isEmpty())
+        fam = FDefaultFamily;
+    const int font = FontIndex(fam);
+    if (font != FState.font) {
+        Word("f", font);
+        FState.font = font;
+    }
+    qreal pt = f.fontPointSize();
+    if (pt <= 0)
+        pt = FDefaultSize;
+    const int hp = std::max(2, int(std::lround(pt * 2)));
+    if (hp != FState.sizeHp) {
+        Word("fs", hp);
+        FState.sizeHp = hp;
+    }
+    const bool bold = f.fontWeight() >= QFont::DemiBold;
+    if (bold != FState.bold) {
+        FOut += bold ? "\\b" : "\\b0";
+        FState.bold = bold;
+    }
+    if (f.fontItalic() != FState.italic) {
+        FState.italic = f.fontItalic();
+        FOut += FState.italic ? "\\i" : "\\i0";
+    }
+    if (f.fontStrikeOut() != FState.strike) {
+        FState.strike = f.fontStrikeOut();
+        FOut += FState.strike ? "\\strike" : "\\strike0";
+    }
+    QByteArray ul;
+    switch (f.underlineStyle()) {
+    case QTextCharFormat::NoUnderline:
+        break;
+    case QTextCharFormat::DotLine:
+        ul = "uld";
+        break;
+    case QTextCharFormat::DashUnderline:
+        ul = "uldash";
+        break;
+    case QTextCharFormat::DashDotLine:
+        ul = "uldashd";
+        break;
+    case QTextCharFormat::DashDotDotLine:
+        ul = "uldashdd";
+        break;
+    case QTextCharFormat::WaveUnderline:
+        ul = "ulwave";
+        break;
+    case QTextCharFormat::SingleUnderline: {
+        const QString kind = f.stringProperty(UnderlineKindProperty);
+        ul = kind.isEmpty() ? QByteArray("ul") : kind.toLatin1();
+        break;
+    }
+    default:
+        ul = "ul";
+        break;
+    }
+    if (ul != FState.ul) {
+        FOut += ul.isEmpty() ? QByteArray("\\ulnone") : "\\" + ul;
+        FState.ul = ul;
+    }
+    const int fg =
+        f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+            ? ColorIndex(f.foreground().color())
+            : 0;
+    if (fg != FState.fg) {
+        Word("cf", fg);
+        FState.fg = fg;
+    }
+    const int bg =
+        f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
+            ? ColorIndex(f.background().color())
+            : 0;
+    if (bg != FState.bg) {
+        Word("highlight", bg);
+        FState.bg = bg;
+    }
+    const int valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
+                       : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
+                                                                                  : 0;
+    if (valign != FState.valign) {
+        FOut += valign == 1 ? "\\super" : valign == 2 ? "\\sub" : "\\nosupersub";
+        FState.valign = valign;
+    }
+    if (FOut.size() != mark)
+        FOut += ' ';
+}
+
+void TRtfWriter::WriteRuns(const QTextBlock &block) {
+    QString openField; // the instruction of the field group being written
+    OutState saved;
+    auto closeField = [&] {
+        if (openField.isEmpty())
+            return;
+        FOut += "}}}";
+        FState = saved;
+        openField.clear();
+    };
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        const QTextCharFormat f = frag.charFormat();
+        QString inst;
+        if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+            const QString href = f.anchorHref();
+            QString target = href;
+            QString escaped;
+            const bool local = href.startsWith(QLatin1Char('#'));
+            if (local)
+                target = href.mid(1);
+            for (QChar ch : target) {
+                if (ch == QLatin1Char('\\') || ch == QLatin1Char('"'))
+                    escaped += QLatin1Char('\\');
+                escaped += ch;
+            }
+            inst = QStringLiteral("HYPERLINK ") + (local ? QStringLiteral("\\l ") : QString()) +
+                   QLatin1Char('"') + escaped + QLatin1Char('"');
+        } else if (f.hasProperty(FieldInstructionProperty)) {
+            inst = f.stringProperty(FieldInstructionProperty);
+        }
+        if (inst != openField) {
+            closeField();
+            if (!inst.isEmpty()) {
+                saved = FState;
+                FOut += "{\\field{\\*\\fldinst{";
+                WriteText(inst, FOut);
+                FOut += "}}{\\fldrslt{";
+                openField = inst;
+            }
+        }
+        const QString text = frag.text();
+        if (f.isImageFormat()) {
+            for (int k = 0; k < text.size(); ++k)
+                WriteImage(f.toImageFormat());
+            continue;
+        }
+        if (f.objectType() == OpaqueObjectType) {
+            for (int k = 0; k < text.size(); ++k)
+                FOut += f.property(OpaqueRtfProperty).toByteArray();
+            continue;
+        }
+        WriteCharFormat(f);
+        WriteText(text, FOut);
+    }
+    closeField();
+}
+
+void TRtfWriter::WriteImage(const QTextImageFormat &f) {
+    const QUrl url(f.name());
+    QByteArray bytes = FDoc->resource(QTextDocument::UserResource, url).toByteArray();
+    QImage img;
+    const QVariant res = FDoc->resource(QTextDocument::ImageResource, url);
+    if (res.typeId() == QMetaType::QImage)
+        img = res.value<QImage>();
+    else if (res.typeId() == QMetaType::QPixmap)
+        img = res.value<QPixmap>().toImage();
+    else if (res.typeId() == QMetaType::QByteArray) {
+        const QByteArray data = res.toByteArray();
+        if (bytes.isEmpty() && (IsPng(data) || IsJpeg(data)))
+            bytes = data;
+        img = QImage::fromData(data);
+    }
+    if (!IsPng(bytes) && !IsJpeg(bytes))
+        bytes.clear();
+    if (bytes.isEmpty()) {
+        if (img.isNull())
+            return; // nothing to write: the picture cannot be found
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+    }
+    if (img.isNull())
+        img = QImage::fromData(bytes);
+    qreal w = f.width() > 0 ? f.width() : img.width();
+    qreal h = f.height() > 0 ? f.height() : img.height();
+    FOut += IsJpeg(bytes) ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
+    Word("picw", img.width());
+    Word("pich", img.height());
+    Word("picwgoal", PxToTwips(w));
+    Word("pichgoal", PxToTwips(h));
+    FOut += "\r\n";
+    static const char hex[] = "0123456789abcdef";
+    const qsizetype start = FOut.size();
+    const qsizetype n = bytes.size();
+    FOut.resize(start + n * 2 + n / 64 * 2);
+    char *out = FOut.data() + start;
+    for (qsizetype k = 0; k < n; ++k) {
+        const uchar b = uchar(bytes[k]);
+        *out++ = hex[b >> 4];
+        *out++ = hex[b & 15];
+        if (k % 64 == 63) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+    }
+    FOut.resize(out - FOut.constData());
+    FOut += '}';
+}
+
+void TRtfWriter::WriteText(QStringView text, QByteArray &out) {
+    const auto &cp = Cp1252();
+    static const char hex[] = "0123456789abcdef";
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k].unicode();
+        if (c < 0x80) {
+            if (c == '\\' || c == '{' || c == '}') {
+                out += '\\';
+                out += char(c);
+            } else if (c == '\t') {
+                out += "\\tab ";
+            } else if (c >= 0x20) {
+                out += char(c);
+            }
+        } else if (c == QChar::LineSeparator) {
+            out += "\\line ";
+        } else if (c == QChar::ObjectReplacementCharacter || c == QChar::ParagraphSeparator) {
+            continue;
+        } else if (const auto it = cp.constFind(c); it != cp.constEnd()) {
+            out += "\\'";
+            out += hex[it.value() >> 4];
+            out += hex[it.value() & 15];
+        } else {
+            out += "\\u";
+            out += QByteArray::number(int(int16_t(c)));
+            out += '?';
+        }
+    }
+}
+
+} // namespace
+
+QByteArray WriteRtf(const QTextDocument *doc) {
+    TRtfWriter writer(doc);
+    return writer.Write();
+}
+
+} // namespace rtf
