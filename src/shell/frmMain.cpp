@@ -413,7 +413,7 @@ void TfrmMain::WindowActivated(QWidget *window) {
 QWidget *TfrmMain::UppermostWindow() const {
     auto usable = [this](QWidget *w) {
         return w && w != this && w->isWindow() && w->isVisible() && w->isEnabled() &&
-               !(w->windowFlags() & (Qt::Popup & ~Qt::Window)) && w->windowType() != Qt::ToolTip;
+               w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
     };
     auto onTop = [](QWidget *w) { return bool(w->windowFlags() & Qt::WindowStaysOnTopHint); };
     QWidget *stayOnTop = nullptr;
@@ -427,7 +427,7 @@ QWidget *TfrmMain::UppermostWindow() const {
             stayOnTop = w;
     }
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!usable(w) || w->windowType() == Qt::Popup)
+        if (!usable(w))
             continue;
         if (!onTop(w))
             return w;
