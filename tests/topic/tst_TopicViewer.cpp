@@ -19,6 +19,7 @@ private slots:
     void openTopicWindowMode();
     void webAddresses();
     void tags();
+    void linkFormattingSaved();
 
 private:
     TTopicViewer *OpenViewer(const QString &ns, const QString &text);
@@ -235,6 +236,27 @@ void TestTopicViewer::tags() {
     QCOMPARE(v->ListTags().value_or(QStringList()).size(), 2);
     v->DetachTag("red");
     QCOMPARE(v->ListTags().value_or(QStringList()), QStringList({"blue"}));
+}
+
+void TestTopicViewer::linkFormattingSaved() {
+    TTopicViewer *v = OpenViewer("", "go Work:Ideas now");
+    DoubleClickAt(v, 4);
+    TfrmTopic *w = TopicRegistry().WindowByTopic("START");
+    TopicRegistry().WindowByTopic("WORK:IDEAS")->CloseTopic("Work:Ideas");
+    w->CloseTopic("Start"); // saved as RTF, and the window closes
+    bool create = false;
+    TTopicPos pos;
+    const int id = FOpener->Store->GetTopicID("", "Start", create);
+    const QByteArray rtf = FOpener->Store->GetTopic(id, pos).value_or(QByteArray());
+    QVERIFY(rtf.startsWith("{\\rtf"));
+    QVERIFY(rtf.contains("\\uld"));
+
+    // Opened again, the link is still green with a dotted underline.
+    FOpener->OpenReference("Start", "", false);
+    TTopicViewer *again = TopicRegistry().WindowByTopic("START")->CurrentViewer();
+    QCOMPARE(again->toPlainText(), QString("go Work:Ideas now"));
+    for (int i = 0; i < 17; ++i)
+        QCOMPARE(IsLinkFormatted(again, i), i >= 3 && i < 13);
 }
 
 QTEST_MAIN(TestTopicViewer)
