@@ -1,5 +1,6 @@
 #include "topic/TopicMessages.h"
 
+#include "shell/Guarded.h"
 #include "topic/core/WebAddress.h"
 
 #include <QApplication>
@@ -14,6 +15,11 @@ std::function<void(const QString &address)> OpenWebAddressHook;
 void ShowTopicMessage(const QString &text, QWidget *parent) {
     if (TopicMessageHook) {
         TopicMessageHook(text);
+        return;
+    }
+    // Tests that watch the program's error boxes see these messages too.
+    if (ErrorBoxHook) {
+        ErrorBoxHook(text);
         return;
     }
     QMessageBox::information(parent, QApplication::applicationName(), text);

@@ -8,7 +8,8 @@ class QWidget;
 
 // The information boxes and confirmations of the topic windows, captioned with
 // the application's title. Hooks for tests: when set, the text goes there
-// instead of to a box (the confirmation hook gives the answer).
+// instead of to a box (the confirmation hook gives the answer); without a
+// message hook, messages go to the error box's hook when that is set.
 void ShowTopicMessage(const QString &text, QWidget *parent = nullptr);
 bool ConfirmTopicAction(const QString &text, QWidget *parent = nullptr);
 extern std::function<void(const QString &text)> TopicMessageHook;

@@ -37,6 +37,9 @@ public:
     bool ShowTopic(const QString &reference);
     bool ShowTopic(const QString &title, const QString &ns);
     void UpdateWordCount();
+    // The Save command without its error box: errors reach the caller (the
+    // checkpoint stops at the first window that fails).
+    void Save() { aSaveExecute(); }
 
     QString CurrentRef() const { return FCurrentRef; }
     QString WindowNamespace() const { return FWindowNamespace; }
