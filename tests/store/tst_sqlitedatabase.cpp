@@ -101,6 +101,11 @@ private slots:
         QVERIFY(t.Eof());
         QCOMPARE(ExceptionText([&] { t.FieldAsString("id"); }), "Table is at End of File");
 
+        db.Execute("INSERT INTO a VALUES (3, 'y');");
+        TSQLiteTable first = db.QueryFirstRow("SELECT id FROM a ORDER BY id DESC");
+        QCOMPARE(first.RowCount(), 1);
+        QCOMPARE(first.FieldAsInteger("id"), 3);
+
         TSQLiteTable empty = db.Query("SELECT id FROM a WHERE id = ?", {qint64(99)});
         QVERIFY(empty.Eof());
         QCOMPARE(ExceptionText([&] { empty.FieldAsString("id"); }),
