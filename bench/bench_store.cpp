@@ -277,16 +277,22 @@ struct TReference {
     }
 };
 
-// Times ours and the reference's runs of the same operation alternately, so
-// that a busy machine slows both alike. Returns the two medians.
-std::pair<double, double> Compare(int repeats, const std::function<void(int)> &ours,
-                                  const std::function<void(int)> &reference) {
-    std::vector<double> a, b;
+struct TTimes {
+    double Store = 0, Reference = 0, SameFile = 0;
+};
+
+// Times the store, the reference and the reference on the store's file
+// alternately, so that a busy machine slows all alike. Returns the medians.
+TTimes Compare(int repeats, const std::function<void(int)> &ours,
+               const std::function<void(int)> &reference,
+               const std::function<void(int)> &sameFile) {
+    std::vector<double> a, b, c;
     for (int r = 0; r < repeats; ++r) {
         b.push_back(Seconds([&] { reference(r); }));
+        c.push_back(Seconds([&] { sameFile(r); }));
         a.push_back(Seconds([&] { ours(r); }));
     }
-    return {Median(a), Median(b)};
+    return {Median(a), Median(b), Median(c)};
 }
 
 } // namespace
@@ -323,7 +329,7 @@ int main(int argc, char **argv) {
         return topics / Namespaces + (n < topics % Namespaces ? 1 : 0);
     };
 
-    const auto lookup = Compare(
+    const TTimes lookup = Compare(
         Repeats,
         [&](int r) {
             bool create = true;
@@ -335,14 +341,12 @@ int main(int argc, char **argv) {
         [&](int r) {
             if (reference.FindTopic(sample[r]) != sample[r] + 1)
                 std::exit(4);
-        });
-    const auto lookupSameFile = Compare(
-        Repeats, [](int) {},
+        },
         [&](int r) {
             if (sameFile.FindTopic(sample[r]) != sample[r] + 1)
                 std::exit(4);
         });
-    const auto list = Compare(
+    const TTimes list = Compare(
         Repeats,
         [&](int n) {
             const auto lines = store->ListTopics(NamespaceOf(n), nullptr, QString());
@@ -352,21 +356,20 @@ int main(int argc, char **argv) {
         [&](int n) {
             if (reference.ListNamespace(n) != expectedInNamespace(n))
                 std::exit(5);
-        });
-    const auto listSameFile = Compare(
-        Repeats, [](int) {},
+        },
         [&](int n) {
             if (sameFile.ListNamespace(n) != expectedInNamespace(n))
                 std::exit(5);
         });
     sameFile.Close();
-    const auto checkpoint = Compare(
-        Repeats,
-        [&](int n) {
+    std::vector<double> checkpointStore, checkpointReference;
+    for (int n = 0; n < Repeats; ++n) {
+        checkpointReference.push_back(Seconds([&] { reference.Checkpoint(n); }));
+        checkpointStore.push_back(Seconds([&] {
             store->SetMetaValue(QStringLiteral("session"), QByteArray::number(n));
             store->Checkpoint();
-        },
-        [&](int n) { reference.Checkpoint(n); });
+        }));
+    }
     reference.Close();
     store.reset();
     // Opening alone: closing the store also drops unused namespaces, which
@@ -378,31 +381,31 @@ int main(int argc, char **argv) {
         openStore.push_back(Seconds([&] { store = std::make_unique<TNotesStore>(storePath); }));
         closeStore.push_back(Seconds([&] { store.reset(); }));
     }
-    const std::pair<double, double> open{Median(openStore), Median(openReference)};
 
-    std::printf("%-44s %13s %13s %8s\n", "median", "store", "reference", "ratio");
-    std::printf("%-44s %13.0f %13.0f %7.1fx\n",
-                full ? "create topic, per second (whole build)"
-                     : "create topic, per second (mid-build)",
-                storeRate, referenceRate, referenceRate / storeRate);
-    std::printf("%-44s %13.0f\n", "create topic, per second (last 200)", endRate);
-    const auto row = [](const char *name, std::pair<double, double> t) {
-        std::printf("%-44s %11.3fms %11.3fms %7.2fx\n", name, t.first * 1e3, t.second * 1e3,
-                    t.first / t.second);
+    std::printf("%-40s %11s %11s %7s %11s %7s\n", "median", "store", "reference", "ratio",
+                "ref. on", "ratio");
+    std::printf("%-40s %11s %11s %7s %11s %7s\n", "", "", "", "", "store file", "");
+    std::printf("%-40s %11.0f %11.0f %6.1fx\n",
+                full ? "create topic/s (whole build)" : "create topic/s (mid-build)", storeRate,
+                referenceRate, referenceRate / storeRate);
+    std::printf("%-40s %11.0f\n", "create topic/s (last 200)", endRate);
+    const auto ms = [](double seconds) { return seconds * 1e3; };
+    const auto row = [&](const char *name, const TTimes &t) {
+        std::printf("%-40s %9.3fms %9.3fms %6.2fx %9.3fms %6.2fx\n", name, ms(t.Store),
+                    ms(t.Reference), t.Store / t.Reference, ms(t.SameFile), t.Store / t.SameFile);
     };
     row("GetTopicID of an existing topic", lookup);
     row("ListTopics of one namespace", list);
-    row("Checkpoint after one small change", checkpoint);
-    row("open the file", open);
-    std::printf("%-44s %11.3fms\n", "close the store (drops unused namespaces)",
-                Median(closeStore) * 1e3);
-    std::printf("%-44s %13s %11.3fms\n", "reference lookup on the store's file", "",
-                lookupSameFile.second * 1e3);
-    std::printf("%-44s %13s %11.3fms\n", "reference list on the store's file", "",
-                listSameFile.second * 1e3);
-    std::printf("%-44s %11.1fMB %11.1fMB\n", "file size", QFileInfo(storePath).size() / 1e6,
+    const auto pairRow = [&](const char *name, const std::vector<double> &a,
+                             const std::vector<double> &b) {
+        std::printf("%-40s %9.3fms %9.3fms %6.2fx\n", name, ms(Median(a)), ms(Median(b)),
+                    Median(a) / Median(b));
+    };
+    pairRow("Checkpoint after one small change", checkpointStore, checkpointReference);
+    pairRow("open the file", openStore, openReference);
+    std::printf("%-40s %9.3fms\n", "close (drops unused namespaces)", ms(Median(closeStore)));
+    std::printf("%-40s %9.1fMB %9.1fMB\n", "file size", QFileInfo(storePath).size() / 1e6,
                 QFileInfo(referencePath).size() / 1e6);
-    std::printf(
-        "(ratio: store time / reference time; for creation: reference rate / store rate)\n");
+    std::printf("ratio: store time / reference time; for creation: reference rate / store rate\n");
     return 0;
 }
