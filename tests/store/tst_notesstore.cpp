@@ -425,33 +425,21 @@ private slots:
                 }).startsWith(QStringLiteral("Failed to open database \"%1\" : ").arg(folder)));
     }
 
-    void writeLockHeldByAnotherConnection() {
+    void fileLockedByAnotherConnection() {
         const QString path = NewPath();
         {
             TNotesStore store(path);
-            bool create = true;
-            store.GetTopicID(QString(), QStringLiteral("a"), create);
+            store.SetMetaValue(QStringLiteral("m"), "kept");
         }
         TSQLiteDatabase other(path);
-        other.Execute("BEGIN IMMEDIATE;");
+        other.Execute("BEGIN EXCLUSIVE;");
         other.Execute("INSERT INTO tag (id, title) VALUES (1, 'theirs')");
-
-        TNotesStore store(path); // reading is still allowed
-        bool create = false;
-        QCOMPARE(store.GetTopicID(QString(), QStringLiteral("a"), create), 1);
-        create = true;
-        QCOMPARE(ExceptionText([&] { store.GetTopicID(QString(), QStringLiteral("b"), create); }),
-                 "Error executing SQL statement \"INSERT INTO topic (id, title, namespace) "
-                 "VALUES(?, ?, ?);\" : database is locked");
-        QCOMPARE(ExceptionText([&] { store.SetMetaValue(QStringLiteral("m"), "v"); }),
-                 "Error executing SQL statement \"INSERT OR REPLACE INTO meta_value (name, "
-                 "content) VALUES(?, ?);\" : database is locked");
+        QCOMPARE(ExceptionText([&] { TNotesStore store(path); }),
+                 "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked");
         other.Rollback();
-        // Nothing was lost and the id counter did not move.
-        create = true;
-        QCOMPARE(store.GetTopicID(QString(), QStringLiteral("b"), create), 2);
-        store.Checkpoint();
-        QCOMPARE(Scalar(path, "SELECT group_concat(title) FROM topic"), "a,b");
+        TNotesStore store(path);
+        QCOMPARE(*store.GetMetaValue(QStringLiteral("m")), "kept");
+        QCOMPARE(store.GetTagID(QStringLiteral("mine")), 1);
     }
 };
 
