@@ -103,7 +103,7 @@ int TNotesStore::GetID(const char *table, const QString &title, bool &create, in
     const QString tableName = QString::fromLatin1(table);
     int id = -1;
     {
-        TSQLiteTable found = FDatabase->Query(
+        TSQLiteTable found = FDatabase->QueryFirstRow(
             QStringLiteral("SELECT id FROM %1 WHERE title = ?;").arg(tableName), {title});
         if (found.RowCount() > 0) {
             id = int(found.FieldAsInteger(QStringLiteral("id")));
@@ -147,7 +147,7 @@ int TNotesStore::GetTopicID(const QString &ns, const QString &title, bool &creat
     const int namespaceId = GetNamespaceID(ns);
     int id = -1;
     {
-        TSQLiteTable found = FDatabase->Query(
+        TSQLiteTable found = FDatabase->QueryFirstRow(
             QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
             {title, qint64(namespaceId)});
         if (found.RowCount() > 0) {
@@ -225,7 +225,7 @@ void TNotesStore::AttachTag(int topicId, const QString &tag) {
     const int tagId = GetTagID(tag);
     const bool linked =
         FDatabase
-            ->Query(
+            ->QueryFirstRow(
                 QStringLiteral("SELECT topic_id FROM tag_link WHERE tag_id = ? AND topic_id = ?"),
                 {qint64(tagId), qint64(topicId)})
             .RowCount() > 0;
@@ -238,7 +238,7 @@ void TNotesStore::DetachTag(int topicId, const QString &tag) {
     qint64 tagId = -1;
     {
         TSQLiteTable table =
-            FDatabase->Query(QStringLiteral("SELECT id FROM tag WHERE title = ?;"), {tag});
+            FDatabase->QueryFirstRow(QStringLiteral("SELECT id FROM tag WHERE title = ?;"), {tag});
         if (table.RowCount() == 0)
             return;
         tagId = table.FieldAsInteger(QStringLiteral("id"));
@@ -294,7 +294,9 @@ std::optional<QStringList> TNotesStore::ListTopics(const QString &ns, const QStr
         values.append(qint64(GetNamespaceID(ns)));
     }
     if (!content.isEmpty()) {
-        sql += QStringLiteral(" AND content LIKE ?");
+        // The content is mostly a blob, and SQLite may be built so that LIKE never
+        // matches a blob: compare its text.
+        sql += QStringLiteral(" AND CAST(content AS TEXT) LIKE ?");
         values.append(QLatin1Char('%') + content + QLatin1Char('%'));
     }
     if (join) {

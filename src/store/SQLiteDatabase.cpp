@@ -124,6 +124,14 @@ void TSQLiteDatabase::ExecuteWithBlob(const QString &sql, const TSQLiteParams &p
 }
 
 TSQLiteTable TSQLiteDatabase::Query(const QString &sql, const TSQLiteParams &params) {
+    return Read(sql, params, -1);
+}
+
+TSQLiteTable TSQLiteDatabase::QueryFirstRow(const QString &sql, const TSQLiteParams &params) {
+    return Read(sql, params, 1);
+}
+
+TSQLiteTable TSQLiteDatabase::Read(const QString &sql, const TSQLiteParams &params, int maxRows) {
     TSQLiteStatement stmt = Prepare(sql, "Error executing SQL");
     BindAll(stmt, params, "Error executing SQL");
     QStringList columns;
@@ -132,7 +140,7 @@ TSQLiteTable TSQLiteDatabase::Query(const QString &sql, const TSQLiteParams &par
     for (int i = 0; i < columnCount; ++i)
         columns.append(stmt.ColumnName(i));
     QList<TSQLiteTable::TRow> rows;
-    for (;;) {
+    while (maxRows < 0 || rows.size() < maxRows) {
         const int rc = stmt.Step();
         if (rc == SQLITE_DONE)
             break;

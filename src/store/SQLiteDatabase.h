@@ -37,6 +37,9 @@ public:
     void ExecuteWithBlob(const QString &sql, const TSQLiteParams &params);
     // Runs a statement and reads its whole result.
     TSQLiteTable Query(const QString &sql, const TSQLiteParams &params = {});
+    // The same, reading no further than the first row: for lookups that use
+    // only the first row, so that a scan stops where the row is found.
+    TSQLiteTable QueryFirstRow(const QString &sql, const TSQLiteParams &params = {});
 
     void BeginTransaction();
     void Commit();
@@ -47,6 +50,7 @@ public:
     const QString &FileName() const { return FFileName; }
 
 private:
+    TSQLiteTable Read(const QString &sql, const TSQLiteParams &params, int maxRows);
     TSQLiteStatement Prepare(const QString &sql, const char *prepareError);
     void BindAll(TSQLiteStatement &stmt, const TSQLiteParams &params, const char *bindError);
     [[noreturn]] void Raise(const char *message, const QString &sql, int rc) const;
