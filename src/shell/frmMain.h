@@ -17,6 +17,7 @@ class QTimer;
 class TNotesStore;
 class TfrmAbout;
 class TfrmLog;
+class TfrmSettings;
 
 // Folders the main form works with. Defaults: the running executable's folder
 // and the user's data folder of an installed build.
@@ -60,6 +61,8 @@ public:
     TNotesStore *Store() const { return FStore.get(); }
     TfrmLog *frmLog() const { return FLogWindow; }
     TfrmAbout *frmAbout() const { return FAbout; }
+    // The settings dialog, created after the main form and kept for the run.
+    TfrmSettings *frmSettings();
     QString DatabasePath() const { return FDatabasePath; }
 
     // The window list: open topic windows in creation order, not owned.
@@ -145,6 +148,7 @@ private:
     QList<QPointer<QWidget>> FActivationOrder; // most recently activated last
     TfrmLog *FLogWindow = nullptr;
     TfrmAbout *FAbout = nullptr;
+    std::unique_ptr<TfrmSettings> FSettings;
     QString FDatabasePath;
     bool FTrayResponsive = false;
     bool FStarting = false;
