@@ -240,6 +240,21 @@ else
     fail "the First Launch dialog did not open"
 fi
 
+# SIGTERM while First Launch asks: the dialog closes, the same clean end.
+fresh first-launch-sigterm
+start_jotwell
+if wait_for 15 window_exists "Jotwell 3.0 First Launch"; then
+    kill -TERM "$JPID"
+    wait_exit "$JPID" 10
+    expect_status $? 0
+    expect_log "${START_LINES[@]}" "Database value needs to be set" "$END_SESSION" \
+        "    User canceled select dialog"
+    expect_settings "$DOCS/Jotwell3.ini" "OpenTopic=tab" "NamespaceWindows=yes"
+    pass "SIGTERM during First Launch ends the program cleanly"
+else
+    fail "the First Launch dialog did not open"
+fi
+
 # ---------------------------------------------------------------------------
 # 2. A database beside the executable wins; the settings key is left as it is.
 fresh beside-exe
