@@ -5,6 +5,7 @@
 //   bench_startup [runs]          prepares a database of 10,000 topics and runs
 //                                 both child modes alternately
 //   bench_startup --minimal       child: QApplication, a tray icon, idle
+//   bench_startup --minimal-menu  child: the same with a tray menu (context figure)
 //   bench_startup --jotwell DIR   child: Jotwell's start-up on DIR/Jotwell3.ini
 //
 // Run it in a desktop session or under Xvfb with a tray (trayer) so that the
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -38,12 +40,18 @@ void ReportIdleAndExit() {
     });
 }
 
-int MinimalChild(int argc, char *argv[]) {
+int MinimalChild(int argc, char *argv[], bool withMenu) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::darkGreen);
     QSystemTrayIcon tray{QIcon(pixmap)};
+    QMenu menu;
+    if (withMenu) {
+        for (int i = 0; i < 10; ++i)
+            menu.addAction(QStringLiteral("Item &%1").arg(i));
+        tray.setContextMenu(&menu);
+    }
     tray.show();
     ReportIdleAndExit();
     return QApplication::exec();
@@ -116,7 +124,9 @@ double Median(QList<double> values) {
 
 int main(int argc, char *argv[]) {
     if (argc >= 2 && QByteArray(argv[1]) == "--minimal")
-        return MinimalChild(argc, argv);
+        return MinimalChild(argc, argv, false);
+    if (argc >= 2 && QByteArray(argv[1]) == "--minimal-menu")
+        return MinimalChild(argc, argv, true);
     if (argc >= 3 && QByteArray(argv[1]) == "--jotwell")
         return JotwellChild(argc, argv, QString::fromLocal8Bit(argv[2]));
 
@@ -136,7 +146,7 @@ int main(int argc, char *argv[]) {
     ini.close();
 
     const QString self = QCoreApplication::applicationFilePath();
-    QList<double> minimal, jotwell;
+    QList<double> minimal, withMenu, jotwell;
     bool trayMinimal = false, trayJotwell = false;
     // One warm-up run of each, not counted: the first start loads the
     // libraries from disk.
@@ -145,11 +155,13 @@ int main(int argc, char *argv[]) {
     for (int i = 0; i < runs; ++i) {
         const double m = TimeChild(self, {QStringLiteral("--minimal")}, &trayMinimal);
         const double j = TimeChild(self, {QStringLiteral("--jotwell"), dir.path()}, &trayJotwell);
-        if (m < 0 || j < 0) {
+        const double w = TimeChild(self, {QStringLiteral("--minimal-menu")}, nullptr);
+        if (m < 0 || j < 0 || w < 0) {
             std::fprintf(stderr, "a child run failed\n");
             return 1;
         }
         minimal << m;
+        withMenu << w;
         jotwell << j;
     }
     const double mm = Median(minimal), mj = Median(jotwell);
@@ -158,5 +170,10 @@ int main(int argc, char *argv[]) {
     std::printf("minimal Qt program with tray icon: median %.1f ms\n", mm);
     std::printf("Jotwell start-up, 10,000 topics:   median %.1f ms\n", mj);
     std::printf("ratio Jotwell / minimal: %.2f (goal: at most 1.30)\n", mj / mm);
+    // For reading the figure: the same minimal program with a 10-item tray menu,
+    // i.e. with the widget layer (style, fonts) initialised.
+    const double mw = Median(withMenu);
+    std::printf("minimal program with a tray menu: median %.1f ms; Jotwell / that: %.2f\n", mw,
+                mj / mw);
     return 0;
 }
