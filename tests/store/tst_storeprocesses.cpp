@@ -107,16 +107,23 @@ private slots:
                                                       QFile::ExeOwner | QFile::ReadOther |
                                                       QFile::ExeOther));
 
-        // Root may write any file, so the opener runs as an unprivileged user then.
+        // Root may write any file, so the opener runs as an unprivileged user then,
+        // from a copy that user can reach wherever the build folder is.
+        QString helper = QStringLiteral(STORE_HELPER);
         QProcess child;
         if (geteuid() == 0) {
+            const QString copy = dir.filePath(QStringLiteral("store_helper"));
+            QVERIFY(QFile::copy(helper, copy));
+            QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
+            helper = copy;
             child.setChildProcessModifier([] {
                 if (setgid(65534) != 0 || setuid(65534) != 0)
                     _exit(3);
             });
         }
-        child.start(QStringLiteral(STORE_HELPER), {QStringLiteral("open"), path});
-        QVERIFY(child.waitForFinished());
+        child.start(helper, {QStringLiteral("open"), path});
+        QVERIFY2(child.waitForFinished(), qPrintable(child.errorString()));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput().trimmed()),
                  QStringLiteral("Failed to open database \"%1\" : attempt to write a readonly "
