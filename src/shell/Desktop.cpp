@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -96,6 +97,43 @@ QIcon Drawn(const std::function<QPixmap(int)> &draw) {
         icon.addPixmap(draw(size));
     return icon;
 }
+
+// Resolves its icon only when it is first painted or measured: looking icons up
+// in the desktop theme and drawing the fallbacks (which loads fonts) then
+// happens when a menu first shows, not while the program starts.
+class TLazyIconEngine : public QIconEngine {
+public:
+    explicit TLazyIconEngine(std::function<QIcon()> make) : FMake(std::move(make)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new TLazyIconEngine(*this); }
+
+private:
+    const QIcon &Icon() {
+        if (!FResolved) {
+            FIcon = FMake();
+            FResolved = true;
+        }
+        return FIcon;
+    }
+
+    std::function<QIcon()> FMake;
+    QIcon FIcon;
+    bool FResolved = false;
+};
 
 } // namespace
 

@@ -80,8 +80,9 @@ int RunJotwell(int argc, char *argv[]) {
     case TfrmMain::TStartup::Started:
         break;
     }
-    // TODO: create the settings, Rename, Insert Character and New Note dialogs
-    // here, in that order, as they arrive.
+    frmMain.frmSettings();
+    // TODO: create the Rename, Insert Character and New Note dialogs here, in
+    // that order, as they arrive.
     const int status = QApplication::exec();
     return SaveSettingsAndEnd(status);
 }

@@ -2,6 +2,7 @@
 
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmFirstLaunch.h"
+#include "dialogs/frmSettings.h"
 #include "shell/Desktop.h"
 #include "shell/Guarded.h"
 #include "shell/core/StartupRules.h"
@@ -462,8 +463,14 @@ void TfrmMain::aShowLogExecute() {
     }
 }
 
+TfrmSettings *TfrmMain::frmSettings() {
+    if (!FSettings)
+        FSettings = std::make_unique<TfrmSettings>();
+    return FSettings.get();
+}
+
 void TfrmMain::aSettingsExecute() {
-    // TODO: show the settings dialog modally once it exists.
+    frmSettings()->exec();
 }
 
 void TfrmMain::aAboutExecute() {

@@ -19,6 +19,7 @@ class QTimer;
 class TNotesStore;
 class TfrmAbout;
 class TfrmLog;
+class TfrmSettings;
 class TfrmTopic;
 
 // Folders the main form works with. Defaults: the running executable's folder
@@ -63,6 +64,8 @@ public:
     TNotesStore *Store() const { return FStore.get(); }
     TfrmLog *frmLog() const { return FLogWindow; }
     TfrmAbout *frmAbout() const { return FAbout; }
+    // The settings dialog, created after the main form and kept for the run.
+    TfrmSettings *frmSettings();
     QString DatabasePath() const { return FDatabasePath; }
 
     // The window list: open topic windows in creation order, not owned.
@@ -159,6 +162,7 @@ private:
     QList<QPointer<QWidget>> FActivationOrder; // most recently activated last
     TfrmLog *FLogWindow = nullptr;
     TfrmAbout *FAbout = nullptr;
+    std::unique_ptr<TfrmSettings> FSettings;
     QString FDatabasePath;
     bool FTrayResponsive = false;
     bool FStarting = false;

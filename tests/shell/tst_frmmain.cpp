@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -393,6 +394,21 @@ private slots:
         QCOMPARE(form.UppermostWindow(), &topic);
         topic.hide();
         QCOMPARE(form.UppermostWindow(), form.frmLog());
+    }
+
+    // "&Settings..." shows the settings dialog modally, created on first use.
+    void settingsCommand() {
+        TfrmMain form(Paths());
+        QString seen;
+        QTimer::singleShot(0, this, [&seen] {
+            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(modal);
+            seen = modal->windowTitle();
+            modal->reject();
+        });
+        form.aSettings->trigger();
+        QCOMPARE(seen, QStringLiteral("Settings"));
+        QCOMPARE(form.frmSettings(), form.frmSettings());
     }
 
     // The end of the session runs the whole shutdown before returning.
