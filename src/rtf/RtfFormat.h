@@ -67,8 +67,9 @@
 // Pictures (QTextImageFormat)
 //   name() = "rtfimage:<md5 of the picture bytes>"; the decoded QImage is the
 //   document's ImageResource of that name and, for PNG and JPEG, the original
-//   bytes are the document's UserResource of the same name, so they are written
-//   back byte for byte. width()/height() = display size in px. Any other
+//   bytes are the document's UserResource at OriginalBytesUrl(name) (Qt keeps
+//   one resource per URL whatever its type), so they are written back byte for
+//   byte. width()/height() = display size in px. Any other
 //   image (a resource QImage, QPixmap or file bytes) is written as PNG.
 //
 // Opaque objects (QTextCharFormat with objectType() == OpaqueObjectType on a
@@ -89,6 +90,7 @@
 #include <QTextFormat>
 
 class QTextBlock;
+class QUrl;
 class QTextBlockFormat;
 class QTextDocument;
 
@@ -123,6 +125,9 @@ int StartIndentTwips(const QTextBlock &block);
 int OffsetTwips(const QTextBlock &block);
 // Stores the two indents into fmt for a block that is (inList) or is not a list item.
 void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwips, int offsetTwips);
+
+// Where the original bytes of the picture named imageName are kept.
+QUrl OriginalBytesUrl(const QString &imageName);
 
 // Installs the drawing handler for opaque objects into doc's layout (once).
 void RegisterObjectHandler(QTextDocument *doc);

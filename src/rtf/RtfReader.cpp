@@ -51,6 +51,7 @@ enum class Dest : uint8_t {
     LevelText,
     ListOverrideTable,
     ListOverride,
+    Upr, // \upr: an ANSI text with its Unicode twin in \ud; only the twin is read
 };
 
 // What closing a group has to finish.
@@ -166,6 +167,8 @@ enum class W : uint16_t {
     // destinations
     rtf,
     jwnofamily,
+    upr,
+    ud,
     fonttbl,
     colortbl,
     stylesheet,
@@ -357,6 +360,8 @@ const std::unordered_map<std::string_view, W> &WordTable() {
     static const std::unordered_map<std::string_view, W> table = {
         {"rtf", W::rtf},
         {"jwnofamily", W::jwnofamily},
+        {"upr", W::upr},
+        {"ud", W::ud},
         {"fonttbl", W::fonttbl},
         {"colortbl", W::colortbl},
         {"stylesheet", W::stylesheet},
@@ -556,6 +561,19 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Old font tables name the character set in the font name ("Arial CE").
+int CodePageOfFontName(const QString &name) {
+    static const std::pair<const char *, int> suffixes[] = {
+        {" CE", 1250},     {" Cyr", 1251},          {" Greek", 1253},
+        {" Tur", 1254},    {" (Hebrew)", 1255},     {" (Arabic)", 1256},
+        {" Baltic", 1257}, {" (Vietnamese)", 1258}, {" Thai", 874},
+    };
+    for (const auto &[suffix, cp] : suffixes)
+        if (name.endsWith(QLatin1String(suffix)))
+            return cp;
+    return 0;
 }
 
 int Clamp(int v, int lo, int hi) {
@@ -844,6 +862,8 @@ void TRtfReader::Read() {
         }
     }
     FlushBytes();
+    if (FStack.size() == 1 && FSkippedDepth == 0 && !FRootClosed)
+        Warnings.Add(QStringLiteral("the file ends before the document's closing brace"));
     if (FStack.size() > 1 || FSkippedDepth > 0) {
         Warnings.Add(QStringLiteral("%1 group(s) not closed at the end of the file")
                          .arg(FStack.size() - 1 + FSkippedDepth));
@@ -1002,11 +1022,9 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     const auto it = table.find(word);
     const Dest dest = FSkippedDepth > 0 ? Dest::Skip : g.dest;
     if (it == table.end()) {
-        if (g.ignorable && dest != Dest::Skip) {
-            Warnings.Add(QStringLiteral("unknown destination \\%1 skipped")
-                             .arg(QString::fromLatin1(word.data(), qsizetype(word.size()))));
+        // Unknown ignorable destinations are optional by definition: skipped silently.
+        if (g.ignorable && dest != Dest::Skip)
             SetDest(Dest::Skip);
-        }
         g.ignorable = false;
         CountSkip();
         return;
@@ -1043,6 +1061,12 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         if (dest == Dest::FontTable)
             FFontNoFamily = true;
         SetDest(Dest::Skip);
+        return;
+    case W::upr:
+        SetDest(dest == Dest::Content ? Dest::Upr : Dest::Skip);
+        return;
+    case W::ud:
+        SetDest(dest == Dest::Upr ? Dest::Content : Dest::Skip);
         return;
     case W::colortbl:
         SetDest(Dest::ColorTable);
@@ -1655,9 +1679,9 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
 
 void TRtfReader::Byte(char c) {
     const Dest d = FSkippedDepth > 0 ? Dest::Skip : Cur().dest;
-    if (d == Dest::Skip || d == Dest::Pict || d == Dest::Object || d == Dest::Result ||
-        d == Dest::Pn || d == Dest::ListTable || d == Dest::List || d == Dest::ListLevel ||
-        d == Dest::ListOverrideTable || d == Dest::ListOverride)
+    if (d == Dest::Skip || d == Dest::Upr || d == Dest::Pict || d == Dest::Object ||
+        d == Dest::Result || d == Dest::Pn || d == Dest::ListTable || d == Dest::List ||
+        d == Dest::ListLevel || d == Dest::ListOverrideTable || d == Dest::ListOverride)
         return;
     if (CountSkip())
         return;
@@ -1681,6 +1705,7 @@ void TRtfReader::Text(const char *p, qsizetype n) {
     const Dest d = FSkippedDepth > 0 ? Dest::Skip : Cur().dest;
     switch (d) {
     case Dest::Skip:
+    case Dest::Upr:
     case Dest::Object:
     case Dest::Result:
     case Dest::Pn:
@@ -1948,11 +1973,16 @@ void TRtfReader::ExitTable() {
 void TRtfReader::EndCell() {
     if (CountSkip())
         return;
+    if (!FTable && !Cur().para.intbl) {
+        // A cell mark outside any table ends the paragraph.
+        EndParagraph(false);
+        return;
+    }
+    const bool intbl = Cur().para.intbl;
     Cur().para.intbl = true;
     EnsureParagraph();
     ApplyParagraph();
-    if (!FTable)
-        return;
+    Cur().para.intbl = intbl;
     ++FCol;
     if (FCol >= FTable->columns())
         FColPending = true;
@@ -2198,6 +2228,8 @@ void TRtfReader::CommitFont() {
         def.cp = FFontCpg;
     else if (FFontCharset >= 0)
         def.cp = CodePageOfCharset(FFontCharset);
+    else
+        def.cp = CodePageOfFontName(name);
     if ((FFontCharset <= 0 || FFontCharset == 2) &&
         name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
         def.cp = TCodePage::Symbol;
@@ -2319,7 +2351,8 @@ void TRtfReader::InsertImage(const QImage &img, const QByteArray &original, cons
         const QUrl url(name);
         FDoc->addResource(QTextDocument::ImageResource, url, QVariant(img));
         if (!original.isEmpty())
-            FDoc->addResource(QTextDocument::UserResource, url, QVariant(original));
+            FDoc->addResource(QTextDocument::UserResource, OriginalBytesUrl(name),
+                              QVariant(original));
     }
     QTextImageFormat f;
     f.setName(name);

@@ -548,7 +548,8 @@ void TRtfWriter::WriteRuns(const QTextBlock &block) {
 
 void TRtfWriter::WriteImage(const QTextImageFormat &f) {
     const QUrl url(f.name());
-    QByteArray bytes = FDoc->resource(QTextDocument::UserResource, url).toByteArray();
+    QByteArray bytes =
+        FDoc->resource(QTextDocument::UserResource, OriginalBytesUrl(f.name())).toByteArray();
     QImage img;
     const QVariant res = FDoc->resource(QTextDocument::ImageResource, url);
     if (res.typeId() == QMetaType::QImage)
