@@ -59,14 +59,17 @@
 //   numberPrefix()/numberSuffix() = \pntxtb / \pntxta (or the level text).
 //   The first number is ListStartProperty (QTextListFormat of Qt 6.4 has no
 //   start; Qt draws from 1, the number is kept for writing back).
+//   ListLevelProperty is the outline level of a nested list (Word's \ilvl,
+//   legacy \pnlvlN), written back as \pnlvlN; absent for the top level.
 //   Lists written with indent() > 0 by other code are written with that indent
 //   added to \li (indentWidth() px per step).
 //
 // Pictures (QTextImageFormat)
 //   name() = "rtfimage:<md5 of the picture bytes>"; the decoded QImage is the
 //   document's ImageResource of that name and, for PNG and JPEG, the original
-//   bytes are the document's UserResource of the same name, so they are written
-//   back byte for byte. width()/height() = display size in px. Any other
+//   bytes are the document's UserResource at OriginalBytesUrl(name) (Qt keeps
+//   one resource per URL whatever its type), so they are written back byte for
+//   byte. width()/height() = display size in px. Any other
 //   image (a resource QImage, QPixmap or file bytes) is written as PNG.
 //
 // Opaque objects (QTextCharFormat with objectType() == OpaqueObjectType on a
@@ -87,6 +90,7 @@
 #include <QTextFormat>
 
 class QTextBlock;
+class QUrl;
 class QTextBlockFormat;
 class QTextDocument;
 
@@ -103,6 +107,7 @@ enum Property : int {
     OpaqueHeightProperty,                                       // qreal px
     OpaquePreviewProperty,                                      // QImage
     TableCellXProperty,                                         // QList<int> twips
+    ListLevelProperty,                                          // int (list format), 0 = top
 };
 
 enum ObjectType : int { OpaqueObjectType = QTextFormat::UserObject + 0x52 };
@@ -120,6 +125,9 @@ int StartIndentTwips(const QTextBlock &block);
 int OffsetTwips(const QTextBlock &block);
 // Stores the two indents into fmt for a block that is (inList) or is not a list item.
 void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwips, int offsetTwips);
+
+// Where the original bytes of the picture named imageName are kept.
+QUrl OriginalBytesUrl(const QString &imageName);
 
 // Installs the drawing handler for opaque objects into doc's layout (once).
 void RegisterObjectHandler(QTextDocument *doc);
