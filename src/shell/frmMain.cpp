@@ -359,7 +359,16 @@ void TfrmMain::RemoveFromWindowList(QWidget *window) {
 }
 
 QWidget *TfrmMain::ActiveTopicWindow() const {
-    return TopicRegistry().ActiveTopicWindow();
+    if (TfrmTopic *active = TopicRegistry().ActiveTopicWindow())
+        return active;
+    // No topic window is active right now (the tray menu may hold the focus):
+    // the window of the window list that was activated last.
+    for (qsizetype i = FActivationOrder.size() - 1; i >= 0; --i) {
+        QWidget *w = FActivationOrder.at(i);
+        if (w && WindowList().contains(w))
+            return w;
+    }
+    return nullptr;
 }
 
 void TfrmMain::aHideExecute() {
