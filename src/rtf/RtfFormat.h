@@ -65,8 +65,10 @@
 //   added to \li (indentWidth() px per step).
 //
 // Pictures (QTextImageFormat)
-//   name() = "rtfimage:<md5 of the picture bytes>"; the decoded QImage is the
-//   document's ImageResource of that name and, for PNG and JPEG, the original
+//   name() = "rtfimage:<md5 of the picture bytes>"; the document's
+//   ImageResource of that name is the picture: for PNG and JPEG the encoded
+//   bytes (Qt decodes them when it first draws the picture, so loading stays
+//   cheap), for other bitmaps a QImage. For PNG and JPEG the original
 //   bytes are the document's UserResource at OriginalBytesUrl(name) (Qt keeps
 //   one resource per URL whatever its type), so they are written back byte for
 //   byte. width()/height() = display size in px. Any other

@@ -6,9 +6,12 @@
 #include "rtf/RtfFormat.h"
 #include "rtf/Warnings.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -665,6 +668,7 @@ class TRtfReader {
 public:
     TRtfReader(const QByteArray &data, QTextDocument *doc) : FData(data), FDoc(doc), FCursor(doc) {}
     void Read();
+    bool HasObjects() const { return FHasObjects; }
     TWarnings Warnings;
 
 private:
@@ -711,8 +715,8 @@ private:
     void FinishFieldResultStart();
     void CommitFont();
     void CommitColor();
-    void InsertImage(const QImage &img, const QByteArray &original, const QByteArray &key, qreal w,
-                     qreal h);
+    void InsertImage(const QVariant &picture, const QByteArray &original, const QByteArray &key,
+                     qreal w, qreal h);
     void InsertOpaque(const QByteArray &group, const QString &label, qreal w, qreal h,
                       const QImage &preview);
 
@@ -776,6 +780,7 @@ private:
     std::vector<ObjectFrame> FObjects;
     std::vector<FieldFrame> FFields;
     QHash<QByteArray, QString> FImageNames;
+    bool FHasObjects = false;
 };
 
 void TRtfReader::Read() {
@@ -2260,15 +2265,23 @@ void TRtfReader::FinishPict(qsizetype end) {
     FPict.reset();
     QImage img;
     QByteArray original;
+    QSize pixels;
+    const bool encoded = pf.kind == PictKind::Png || pf.kind == PictKind::Jpeg;
     switch (pf.kind) {
     case PictKind::Png:
-        img = QImage::fromData(pf.data, "PNG");
-        original = pf.data;
+    case PictKind::Jpeg: {
+        // Only the header is read here; Qt decodes the picture when it first draws it.
+        QBuffer buffer(&pf.data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, pf.kind == PictKind::Png ? "png" : "jpeg");
+        if (reader.canRead())
+            pixels = reader.size();
+        if (pixels.isValid() && !pixels.isEmpty())
+            original = pf.data;
+        if (!original.isEmpty() && !FObjects.empty())
+            img = QImage::fromData(pf.data);
         break;
-    case PictKind::Jpeg:
-        img = QImage::fromData(pf.data, "JPEG");
-        original = pf.data;
-        break;
+    }
     case PictKind::Dib:
         img = DibToImage(pf.data);
         break;
@@ -2278,17 +2291,17 @@ void TRtfReader::FinishPict(qsizetype end) {
     default:
         break;
     }
-    if (!img.isNull() && (pf.kind == PictKind::Png || pf.kind == PictKind::Jpeg) &&
-        img.format() != QImage::Format_ARGB32 && img.hasAlphaChannel())
-        img = img.convertToFormat(QImage::Format_ARGB32);
+    if (!img.isNull())
+        pixels = img.size();
+    const bool usable = encoded ? !original.isEmpty() : !img.isNull();
     // Display size: the goal size in twips, else the picture's own pixels.
     qreal w = 0, h = 0;
     if (pf.goalw > 0 && pf.goalh > 0) {
         w = TwipsToPx(pf.goalw) * pf.scalex / 100.0;
         h = TwipsToPx(pf.goalh) * pf.scaley / 100.0;
-    } else if (!img.isNull()) {
-        w = img.width() * pf.scalex / 100.0;
-        h = img.height() * pf.scaley / 100.0;
+    } else if (usable) {
+        w = pixels.width() * pf.scalex / 100.0;
+        h = pixels.height() * pf.scaley / 100.0;
     } else if (pf.picw > 0 && pf.pich > 0) {
         // Metafile extents are in hundredths of a millimetre.
         w = pf.picw / 2540.0 * 96.0 * pf.scalex / 100.0;
@@ -2309,8 +2322,8 @@ void TRtfReader::FinishPict(qsizetype end) {
         }
         return;
     }
-    if (!img.isNull()) {
-        InsertImage(img, original, pf.data, w, h);
+    if (usable) {
+        InsertImage(encoded ? QVariant(original) : QVariant(img), original, pf.data, w, h);
         return;
     }
     static const char *const names[] = {"Picture",       "Picture (PNG)",  "Picture (JPEG)",
@@ -2339,8 +2352,8 @@ void TRtfReader::FinishObject(qsizetype end) {
     InsertOpaque(FData.mid(Cur().start, end - Cur().start), label, w, h, o.preview);
 }
 
-void TRtfReader::InsertImage(const QImage &img, const QByteArray &original, const QByteArray &key,
-                             qreal w, qreal h) {
+void TRtfReader::InsertImage(const QVariant &picture, const QByteArray &original,
+                             const QByteArray &key, qreal w, qreal h) {
     EnsureParagraph();
     FlushRun();
     QString name = FImageNames.value(key);
@@ -2349,7 +2362,7 @@ void TRtfReader::InsertImage(const QImage &img, const QByteArray &original, cons
                QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex());
         FImageNames.insert(key, name);
         const QUrl url(name);
-        FDoc->addResource(QTextDocument::ImageResource, url, QVariant(img));
+        FDoc->addResource(QTextDocument::ImageResource, url, picture);
         if (!original.isEmpty())
             FDoc->addResource(QTextDocument::UserResource, OriginalBytesUrl(name),
                               QVariant(original));
@@ -2367,6 +2380,7 @@ void TRtfReader::InsertOpaque(const QByteArray &group, const QString &label, qre
                               const QImage &preview) {
     EnsureParagraph();
     FlushRun();
+    FHasObjects = true;
     QTextCharFormat f;
     f.setObjectType(OpaqueObjectType);
     f.setProperty(OpaqueRtfProperty, group);
@@ -2416,16 +2430,22 @@ void ReadRtf(const QByteArray &content, QTextDocument *doc, QStringList *warning
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     doc->clear();
-    RegisterObjectHandler(doc);
+    bool objects = false;
     if (!content.startsWith("{\\rtf")) {
         if (!content.isEmpty())
             ReadPlainText(content, doc);
     } else {
         TRtfReader reader(content, doc);
         reader.Read();
+        objects = reader.HasObjects();
         if (warnings)
             reader.Warnings.AppendTo(*warnings);
     }
+    // Asking for the layout creates it, and a document with a layout is laid
+    // out as it is built; a bare document gets one only when it needs the handler.
+    if (objects ||
+        doc->findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        RegisterObjectHandler(doc);
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSet>
 #include <QTextBlock>
@@ -551,33 +552,38 @@ void TRtfWriter::WriteImage(const QTextImageFormat &f) {
     QByteArray bytes =
         FDoc->resource(QTextDocument::UserResource, OriginalBytesUrl(f.name())).toByteArray();
     QImage img;
-    const QVariant res = FDoc->resource(QTextDocument::ImageResource, url);
-    if (res.typeId() == QMetaType::QImage)
-        img = res.value<QImage>();
-    else if (res.typeId() == QMetaType::QPixmap)
-        img = res.value<QPixmap>().toImage();
-    else if (res.typeId() == QMetaType::QByteArray) {
-        const QByteArray data = res.toByteArray();
-        if (bytes.isEmpty() && (IsPng(data) || IsJpeg(data)))
-            bytes = data;
-        img = QImage::fromData(data);
-    }
-    if (!IsPng(bytes) && !IsJpeg(bytes))
+    if (!IsPng(bytes) && !IsJpeg(bytes)) {
         bytes.clear();
-    if (bytes.isEmpty()) {
+        const QVariant res = FDoc->resource(QTextDocument::ImageResource, url);
+        if (res.typeId() == QMetaType::QImage)
+            img = res.value<QImage>();
+        else if (res.typeId() == QMetaType::QPixmap)
+            img = res.value<QPixmap>().toImage();
+        else if (res.typeId() == QMetaType::QByteArray) {
+            const QByteArray data = res.toByteArray();
+            if (IsPng(data) || IsJpeg(data))
+                bytes = data;
+            else
+                img = QImage::fromData(data);
+        }
+    }
+    QSize pixels = img.size();
+    if (!bytes.isEmpty()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        pixels = QImageReader(&buffer).size();
+    } else {
         if (img.isNull())
             return; // nothing to write: the picture cannot be found
         QBuffer buf(&bytes);
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
     }
-    if (img.isNull())
-        img = QImage::fromData(bytes);
-    qreal w = f.width() > 0 ? f.width() : img.width();
-    qreal h = f.height() > 0 ? f.height() : img.height();
+    const qreal w = f.width() > 0 ? f.width() : pixels.width();
+    const qreal h = f.height() > 0 ? f.height() : pixels.height();
     FOut += IsJpeg(bytes) ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
-    Word("picw", img.width());
-    Word("pich", img.height());
+    Word("picw", pixels.width());
+    Word("pich", pixels.height());
     Word("picwgoal", PxToTwips(w));
     Word("pichgoal", PxToTwips(h));
     FOut += "\r\n";

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -52,6 +53,14 @@ void CheckRoundTrip(QTextDocument &doc) {
     const QString diff = DocumentDifference(&doc, &again);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QCOMPARE(WriteRtf(&again), written);
+}
+
+// The picture behind an image name, decoded.
+QImage PictureOf(const QTextDocument &doc, const QString &name) {
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    if (res.typeId() == QMetaType::QByteArray)
+        return QImage::fromData(res.toByteArray());
+    return res.value<QImage>();
 }
 
 QByteArray Hex(const QByteArray &bytes) {
@@ -433,8 +442,7 @@ void TestRtf::pictures() {
     const QTextImageFormat first = c.charFormat().toImageFormat();
     QCOMPARE(first.width(), 60.0); // 900 twips
     QCOMPARE(first.height(), 40.0);
-    const QImage img =
-        doc.resource(QTextDocument::ImageResource, QUrl(first.name())).value<QImage>();
+    const QImage img = PictureOf(doc, first.name());
     QCOMPARE(img.size(), QSize(3, 2));
     QCOMPARE(img.pixelColor(0, 0), QColor(Qt::red));
     c.setPosition(4);
@@ -450,6 +458,17 @@ void TestRtf::pictures() {
     QVERIFY(QByteArray(out).replace("\r\n", "").contains(Hex(jpeg)));
     QVERIFY(!out.contains("wmetafile"));
     CheckRoundTrip(doc);
+    // Qt draws the picture from the kept bytes.
+    QImage canvas(300, 100, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    doc.drawContents(&painter);
+    painter.end();
+    bool red = false;
+    for (int y = 0; y < canvas.height() && !red; ++y)
+        for (int x = 0; x < canvas.width() && !red; ++x)
+            red = canvas.pixelColor(x, y) == QColor(Qt::red);
+    QVERIFY(red);
 
     // A picture inserted by the program is written as PNG with its display size.
     QTextDocument made;
