@@ -1454,11 +1454,17 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     ParaState &pa = g.para;
     switch (w) {
     // characters
-    case W::plain:
+    case W::plain: {
+        // Links and fields are not character formatting: \plain inside a field result keeps them.
+        const int href = c.href;
+        const int field = c.field;
         c = CharState();
+        c.href = href;
+        c.field = field;
         c.font = FDeff;
         g.cp = CodePageOfFont(FDeff);
         return;
+    }
     case W::b:
         c.bold = on();
         return;

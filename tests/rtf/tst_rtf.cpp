@@ -559,12 +559,12 @@ void TestRtf::fields() {
     const QByteArray rtf =
         "{\\rtf1\\ansi "
         "{\\field{\\*\\fldinst{HYPERLINK \"http://a.example/x\"}}{\\fldrslt{\\ul link}}}"
-        " {\\field{\\*\\fldinst HYPERLINK \\\\l \"Top\"}{\\fldrslt local}}"
+        " {\\field{\\*\\fldinst HYPERLINK \\\\l \"Top\"}{\\fldrslt local{\\plain kept}}}"
         " {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 7}}"
         " {\\field{\\*\\fldinst TIME}} end\\par}";
     QTextDocument doc;
     ReadRtf(rtf, &doc);
-    QCOMPARE(doc.toPlainText(), QStringLiteral("link local 7  end"));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("link localkept 7  end"));
     const QTextCharFormat link = FormatOf(doc, "link");
     QVERIFY(link.isAnchor());
     QCOMPARE(link.anchorHref(), QStringLiteral("http://a.example/x"));
@@ -573,6 +573,7 @@ void TestRtf::fields() {
     QCOMPARE(FormatOf(doc, "7").stringProperty(FieldInstructionProperty),
              QStringLiteral("PAGE \\* MERGEFORMAT"));
     QVERIFY(!FormatOf(doc, "end").isAnchor());
+    QVERIFY(FormatOf(doc, "kept").isAnchor()); // \plain inside the result keeps the link
     const QByteArray out = WriteRtf(&doc);
     QVERIFY(out.contains(
         "{\\field{\\*\\fldinst{HYPERLINK \"http://a.example/x\"}}{\\fldrslt{\\f0\\fs24\\ul "
