@@ -188,7 +188,9 @@ QByteArray TRtfWriter::Write() {
             head += "{\\*\\jwnofamily}";
             WriteText(FDefaultFamily, head);
         } else {
-            WriteText(FFonts[k], head);
+            QString name = FFonts[k];
+            name.remove(QLatin1Char(';')); // the entry's terminator
+            WriteText(name, head);
         }
         head += ";}";
     }
