@@ -675,7 +675,8 @@ private:
     // tokenizer
     void OpenGroup(qsizetype at);
     void CloseGroup(qsizetype end);
-    void ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos);
+    void ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos,
+                     qsizetype wordStart);
     void ControlSymbol(char c);
     void Text(const char *p, qsizetype n);
     void Byte(char c);
@@ -710,6 +711,7 @@ private:
 
     // group ends
     void FinishPict(qsizetype end);
+    QByteArray OriginalGroup(qsizetype wordStart, qsizetype end) const;
     void FinishObject(qsizetype end);
     void FinishPn();
     void FinishFieldResultStart();
@@ -841,7 +843,7 @@ void TRtfReader::Read() {
                 if (value > 2147483647LL)
                     value = 2147483647LL;
                 const int param = int(neg ? -value : value);
-                ControlWord(word, hasParam, param, pos);
+                ControlWord(word, hasParam, param, pos, ws - 1);
             } else if (d == '\'') {
                 ++pos;
                 const int hi = pos < n ? HexValue(p[pos]) : -1;
@@ -1020,7 +1022,8 @@ void TRtfReader::ControlSymbol(char c) {
     }
 }
 
-void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos) {
+void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos,
+                             qsizetype wordStart) {
     FlushBytes();
     Group &g = Cur();
     const auto &table = WordTable();
@@ -1127,7 +1130,7 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         }
         SetDest(Dest::Pict, Role::Pict);
         FPict = PictFrame();
-        FPict->start = g.start;
+        FPict->start = wordStart;
         return;
     case W::object:
         if (dest != Dest::Content) {
@@ -1136,7 +1139,7 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         }
         SetDest(Dest::Object, Role::Object);
         FObjects.push_back(ObjectFrame());
-        FObjects.back().start = g.start;
+        FObjects.back().start = wordStart;
         return;
     case W::objclass:
         SetDest(dest == Dest::Object ? Dest::ObjClass : Dest::Skip);
@@ -2231,8 +2234,10 @@ void TRtfReader::CommitFont() {
     if (!FFontPending)
         return;
     FFontPending = false;
-    QString name = FFontName.trimmed();
+    QString name = FFontName;
     FFontName.clear();
+    name.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
+    name = name.trimmed();
     FontDef def;
     def.name = name;
     if (FFontCpg > 0 && CodePage(FFontCpg).IsValid())
@@ -2262,6 +2267,13 @@ void TRtfReader::CommitColor() {
     }
     FRed = FGreen = FBlue = 0;
     FColorSet = false;
+}
+
+// The group of a picture or object as it stands in the file, from its
+// control word to its closing brace; whatever the group held before that
+// word (formatting, text already read) is not part of it.
+QByteArray TRtfReader::OriginalGroup(qsizetype wordStart, qsizetype end) const {
+    return '{' + FData.mid(wordStart, end - wordStart);
 }
 
 void TRtfReader::FinishPict(qsizetype end) {
@@ -2337,8 +2349,8 @@ void TRtfReader::FinishPict(qsizetype end) {
                                         "Picture (EMF)", "Picture (PICT)", "Picture (OS/2)"};
     if (pf.kind != PictKind::Wmf && pf.kind != PictKind::Emf)
         Warnings.Add(QStringLiteral("picture that cannot be shown kept as an object"));
-    InsertOpaque(FData.mid(Cur().start, end - Cur().start),
-                 QString::fromLatin1(names[int(pf.kind)]), w, h, QImage());
+    InsertOpaque(OriginalGroup(pf.start, end), QString::fromLatin1(names[int(pf.kind)]), w, h,
+                 QImage());
 }
 
 void TRtfReader::FinishObject(qsizetype end) {
@@ -2355,7 +2367,7 @@ void TRtfReader::FinishObject(qsizetype end) {
     const QString cls = o.cls.trimmed();
     const QString label =
         cls.isEmpty() ? QStringLiteral("Object") : QStringLiteral("Object: ") + cls;
-    InsertOpaque(FData.mid(Cur().start, end - Cur().start), label, w, h, o.preview);
+    InsertOpaque(OriginalGroup(o.start, end), label, w, h, o.preview);
 }
 
 void TRtfReader::InsertImage(const QVariant &picture, const QByteArray &original,

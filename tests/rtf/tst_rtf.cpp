@@ -666,6 +666,10 @@ void TestRtf::malformed_data() {
         << QByteArray("{\\rtf1 \\cf77\\highlight99 a}") << "a" << false;
     QTest::newRow("cell without table")
         << QByteArray("{\\rtf1 a\\cell b\\row c}") << "a\nbc" << false;
+    QTest::newRow("picture word after text")
+        << QByteArray("{\\rtf1 {a\\pict\\wmetafile8 01}b}") << "a\ufffcb" << false;
+    QTest::newRow("control character in font name")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Ar\\'06ial;}}\\f0 a}") << "a" << false;
     QTest::newRow("header and footer skipped")
         << QByteArray("{\\rtf1 {\\header top}a{\\footnote note}}") << "a" << true;
 }
