@@ -127,8 +127,12 @@ struct PnDef {
     bool isList = true;
     int start = 1;
     int level = 0;
+    int font = -1; // \pnf: how the number looks, not which list it is in
     QString before, after;
-    bool operator==(const PnDef &) const = default;
+    bool operator==(const PnDef &o) const {
+        return style == o.style && bullet == o.bullet && isList == o.isList && start == o.start &&
+               level == o.level && before == o.before && after == o.after;
+    }
 };
 
 struct LevelDef {
@@ -317,6 +321,7 @@ enum class W : uint16_t {
     pnord,
     pncard,
     pnstart,
+    pnf,
     // list tables
     listid,
     levelnfc,
@@ -515,6 +520,7 @@ const std::unordered_map<std::string_view, W> &WordTable() {
         {"pnord", W::pnord},
         {"pncard", W::pncard},
         {"pnstart", W::pnstart},
+        {"pnf", W::pnf},
         {"listid", W::listid},
         {"levelnfc", W::levelnfc},
         {"levelnfcn", W::levelnfcn},
@@ -1187,6 +1193,10 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         }
         SetDest(Dest::PnText, w == W::pntxta ? Role::PnTextAfter : Role::PnTextBefore);
         FPnText.clear();
+        // The number's text is in the number's font (\pnf), not the paragraph's.
+        g.cp = FPn.font >= 0 && CodePageOfFont(FPn.font) != TCodePage::Symbol
+                   ? CodePageOfFont(FPn.font)
+                   : FDocCp;
         return;
     case W::listtable:
         SetDest(Dest::ListTable);
@@ -1425,6 +1435,9 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
             return;
         case W::pnstart:
             FPn.start = Clamp(param, 0, 32767);
+            return;
+        case W::pnf:
+            FPn.font = param;
             return;
         default:
             return; // character formatting of the number is not kept
@@ -1834,7 +1847,9 @@ void TRtfReader::AppendText(const QString &s) {
         return;
     case Dest::FieldInst:
         if (!FFields.empty() && FFields.back().inst.size() < 4096)
-            FFields.back().inst += s;
+            for (QChar ch : s)
+                if (ch.unicode() >= 0x20)
+                    FFields.back().inst += ch;
         return;
     case Dest::PnText:
         if (FPnText.size() < 64)
@@ -2221,8 +2236,13 @@ void TRtfReader::FinishFieldResultStart() {
         }
         if (!anchor.isEmpty())
             target += QLatin1Char('#') + anchor;
-        c.href = StringIndex(target);
-        c.field = -1;
+        if (!target.isEmpty()) {
+            c.href = StringIndex(target);
+            c.field = -1;
+        } else {
+            c.field = StringIndex(inst); // a link to nowhere stays a plain field
+            c.href = -1;
+        }
     } else if (!inst.isEmpty()) {
         // One field per character: a field inside a link's result leaves the link.
         c.field = StringIndex(inst);

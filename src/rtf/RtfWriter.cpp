@@ -320,7 +320,14 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
         num = QString::number(number);
         break;
     }
-    const int font = FState.font >= 0 ? FState.font : 0;
+    // The number in the font of the item's text, never in a symbol font.
+    int font = FontIndex(QString());
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const int f = FontIndex(FamilyOf(it.fragment().charFormat()));
+        if (!FSymbolFonts.contains(f))
+            font = f;
+        break;
+    }
     const QByteArray f = QByteArray::number(font);
     FOut += "{\\pntext\\f" + f + ' ';
     WriteText(lf.numberPrefix() + num + lf.numberSuffix(), FOut);

@@ -670,6 +670,17 @@ void TestRtf::malformed_data() {
         << QByteArray("{\\rtf1 {a\\pict\\wmetafile8 01}b}") << "a\ufffcb" << false;
     QTest::newRow("control character in font name")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0 Ar\\'06ial;}}\\f0 a}") << "a" << false;
+    QTest::newRow("link to nowhere")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"\"}{\\fldrslt x}}}") << "x"
+        << false;
+    QTest::newRow("control character in field")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPER\\'01LINK a}{\\fldrslt x}}}") << "x"
+        << false;
+    QTest::newRow("number text in a symbol font")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 "
+                      "x\\par\\pard{\\*\\pn\\pnlvlbody"
+                      "\\pnf0\\pndec{\\pntxta .}}\\f0 a\\par b\\par}")
+        << "\uf078\na\nb" << false;
     QTest::newRow("header and footer skipped")
         << QByteArray("{\\rtf1 {\\header top}a{\\footnote note}}") << "a" << true;
 }
