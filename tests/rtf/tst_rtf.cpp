@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -52,6 +53,14 @@ void CheckRoundTrip(QTextDocument &doc) {
     const QString diff = DocumentDifference(&doc, &again);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QCOMPARE(WriteRtf(&again), written);
+}
+
+// The picture behind an image name, decoded.
+QImage PictureOf(const QTextDocument &doc, const QString &name) {
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    if (res.typeId() == QMetaType::QByteArray)
+        return QImage::fromData(res.toByteArray());
+    return res.value<QImage>();
 }
 
 QByteArray Hex(const QByteArray &bytes) {
@@ -433,8 +442,7 @@ void TestRtf::pictures() {
     const QTextImageFormat first = c.charFormat().toImageFormat();
     QCOMPARE(first.width(), 60.0); // 900 twips
     QCOMPARE(first.height(), 40.0);
-    const QImage img =
-        doc.resource(QTextDocument::ImageResource, QUrl(first.name())).value<QImage>();
+    const QImage img = PictureOf(doc, first.name());
     QCOMPARE(img.size(), QSize(3, 2));
     QCOMPARE(img.pixelColor(0, 0), QColor(Qt::red));
     c.setPosition(4);
@@ -450,6 +458,17 @@ void TestRtf::pictures() {
     QVERIFY(QByteArray(out).replace("\r\n", "").contains(Hex(jpeg)));
     QVERIFY(!out.contains("wmetafile"));
     CheckRoundTrip(doc);
+    // Qt draws the picture from the kept bytes.
+    QImage canvas(300, 100, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    doc.drawContents(&painter);
+    painter.end();
+    bool red = false;
+    for (int y = 0; y < canvas.height() && !red; ++y)
+        for (int x = 0; x < canvas.width() && !red; ++x)
+            red = canvas.pixelColor(x, y) == QColor(Qt::red);
+    QVERIFY(red);
 
     // A picture inserted by the program is written as PNG with its display size.
     QTextDocument made;
@@ -540,12 +559,12 @@ void TestRtf::fields() {
     const QByteArray rtf =
         "{\\rtf1\\ansi "
         "{\\field{\\*\\fldinst{HYPERLINK \"http://a.example/x\"}}{\\fldrslt{\\ul link}}}"
-        " {\\field{\\*\\fldinst HYPERLINK \\\\l \"Top\"}{\\fldrslt local}}"
+        " {\\field{\\*\\fldinst HYPERLINK \\\\l \"Top\"}{\\fldrslt local{\\plain kept}}}"
         " {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 7}}"
         " {\\field{\\*\\fldinst TIME}} end\\par}";
     QTextDocument doc;
     ReadRtf(rtf, &doc);
-    QCOMPARE(doc.toPlainText(), QStringLiteral("link local 7  end"));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("link localkept 7  end"));
     const QTextCharFormat link = FormatOf(doc, "link");
     QVERIFY(link.isAnchor());
     QCOMPARE(link.anchorHref(), QStringLiteral("http://a.example/x"));
@@ -554,6 +573,7 @@ void TestRtf::fields() {
     QCOMPARE(FormatOf(doc, "7").stringProperty(FieldInstructionProperty),
              QStringLiteral("PAGE \\* MERGEFORMAT"));
     QVERIFY(!FormatOf(doc, "end").isAnchor());
+    QVERIFY(FormatOf(doc, "kept").isAnchor()); // \plain inside the result keeps the link
     const QByteArray out = WriteRtf(&doc);
     QVERIFY(out.contains(
         "{\\field{\\*\\fldinst{HYPERLINK \"http://a.example/x\"}}{\\fldrslt{\\f0\\fs24\\ul "
@@ -646,6 +666,21 @@ void TestRtf::malformed_data() {
         << QByteArray("{\\rtf1 \\cf77\\highlight99 a}") << "a" << false;
     QTest::newRow("cell without table")
         << QByteArray("{\\rtf1 a\\cell b\\row c}") << "a\nbc" << false;
+    QTest::newRow("picture word after text")
+        << QByteArray("{\\rtf1 {a\\pict\\wmetafile8 01}b}") << "a\ufffcb" << false;
+    QTest::newRow("control character in font name")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Ar\\'06ial;}}\\f0 a}") << "a" << false;
+    QTest::newRow("link to nowhere")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"\"}{\\fldrslt x}}}") << "x"
+        << false;
+    QTest::newRow("control character in field")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPER\\'01LINK a}{\\fldrslt x}}}") << "x"
+        << false;
+    QTest::newRow("number text in a symbol font")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1 "
+                      "x\\par\\pard{\\*\\pn\\pnlvlbody"
+                      "\\pnf0\\pndec{\\pntxta .}}\\f0 a\\par b\\par}")
+        << "\uf078\na\nb" << false;
     QTest::newRow("header and footer skipped")
         << QByteArray("{\\rtf1 {\\header top}a{\\footnote note}}") << "a" << true;
 }
