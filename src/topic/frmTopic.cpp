@@ -89,7 +89,7 @@ void TfrmTopic::CreateActions() {
             [this] { guarded([this] { aCloseTabExecute(); }, this); });
     connect(aTopicDelete, &QAction::triggered, this,
             [this] { guarded([this] { aTopicDeleteExecute(); }, this); });
-    // TODO(#6): aNew and aTopicRename open the New Note and Rename / Move dialogs.
+    // aNew and aTopicRename get their handlers with the New Note and Rename / Move dialogs.
 }
 
 void TfrmTopic::CreateLayout() {

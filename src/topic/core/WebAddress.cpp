@@ -17,7 +17,8 @@ QList<TWebAddress> FindWebAddresses(const QString &line) {
             const QChar last = text.back();
             if (QStringLiteral(".,;:!?'").contains(last)) {
                 text.chop(1);
-            } else if (last == QLatin1Char(')') && text.count(QLatin1Char('(')) < text.count(last)) {
+            } else if (last == QLatin1Char(')') &&
+                       text.count(QLatin1Char('(')) < text.count(last)) {
                 text.chop(1);
             } else if (last == QLatin1Char(']') &&
                        text.count(QLatin1Char('[')) < text.count(last)) {
