@@ -59,6 +59,8 @@
 //   numberPrefix()/numberSuffix() = \pntxtb / \pntxta (or the level text).
 //   The first number is ListStartProperty (QTextListFormat of Qt 6.4 has no
 //   start; Qt draws from 1, the number is kept for writing back).
+//   ListLevelProperty is the outline level of a nested list (Word's \ilvl,
+//   legacy \pnlvlN), written back as \pnlvlN; absent for the top level.
 //   Lists written with indent() > 0 by other code are written with that indent
 //   added to \li (indentWidth() px per step).
 //
@@ -103,6 +105,7 @@ enum Property : int {
     OpaqueHeightProperty,                                       // qreal px
     OpaquePreviewProperty,                                      // QImage
     TableCellXProperty,                                         // QList<int> twips
+    ListLevelProperty,                                          // int (list format), 0 = top
 };
 
 enum ObjectType : int { OpaqueObjectType = QTextFormat::UserObject + 0x52 };

@@ -122,6 +122,7 @@ struct PnDef {
     bool bullet = true;
     bool isList = true;
     int start = 1;
+    int level = 0;
     QString before, after;
     bool operator==(const PnDef &) const = default;
 };
@@ -164,6 +165,7 @@ struct FieldFrame {
 enum class W : uint16_t {
     // destinations
     rtf,
+    jwnofamily,
     fonttbl,
     colortbl,
     stylesheet,
@@ -354,6 +356,7 @@ enum class W : uint16_t {
 const std::unordered_map<std::string_view, W> &WordTable() {
     static const std::unordered_map<std::string_view, W> table = {
         {"rtf", W::rtf},
+        {"jwnofamily", W::jwnofamily},
         {"fonttbl", W::fonttbl},
         {"colortbl", W::colortbl},
         {"stylesheet", W::stylesheet},
@@ -722,6 +725,7 @@ private:
     int FFontCpg = 0;
     QString FFontName;
     bool FFontPending = false;
+    bool FFontNoFamily = false;
 
     std::vector<std::optional<QColor>> FColors;
     int FRed = 0, FGreen = 0, FBlue = 0;
@@ -741,6 +745,7 @@ private:
     QString FPnText;
     QTextList *FLastPnList = nullptr;
     PnDef FLastPn;
+    int FLastPnLi = 0;
     bool FLastWasPnItem = false;
 
     std::vector<ListDef> FLists;
@@ -1033,6 +1038,12 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         SetDest(Dest::FontTable, Role::FontTable);
         FFontPending = false;
         return;
+    case W::jwnofamily:
+        // Our own mark on the font of text that had no font family of its own.
+        if (dest == Dest::FontTable)
+            FFontNoFamily = true;
+        SetDest(Dest::Skip);
+        return;
     case W::colortbl:
         SetDest(Dest::ColorTable);
         FColorSet = false;
@@ -1255,8 +1266,9 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
             g.cp = FDocCp;
             return;
         case W::fcharset:
+            // The name itself is in the font's code page; a symbol font's name is plain ANSI.
             FFontCharset = param;
-            if (const int cp = CodePageOfCharset(param); cp != 0 && CodePage(cp).IsValid())
+            if (const int cp = CodePageOfCharset(param); cp > 0 && CodePage(cp).IsValid())
                 g.cp = cp;
             return;
         case W::cpg:
@@ -1355,7 +1367,9 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
             FPn.style = QTextListFormat::ListDisc;
             return;
         case W::pnlvlbody:
+            return;
         case W::pnlvl:
+            FPn.level = Clamp(param, 0, 9);
             return;
         case W::pnlvlcont:
             FPn.isList = false;
@@ -1756,13 +1770,25 @@ void TRtfReader::FlushBytes() {
 
 void TRtfReader::AppendText(const QString &s) {
     switch (FSkippedDepth > 0 ? Dest::Skip : Cur().dest) {
-    case Dest::Content:
+    case Dest::Content: {
         EnsureParagraph();
         if (!FRunText.isEmpty() && !(FRunState == Cur().chr))
             FlushRun();
         FRunState = Cur().chr;
-        FRunText += s;
+        // Control characters other than the tab carry nothing a document can show.
+        bool clean = true;
+        for (QChar ch : s)
+            if (ch.unicode() < 0x20 && ch.unicode() != '\t')
+                clean = false;
+        if (clean) {
+            FRunText += s;
+        } else {
+            for (QChar ch : s)
+                if (ch.unicode() >= 0x20 || ch.unicode() == '\t')
+                    FRunText += ch;
+        }
         return;
+    }
     case Dest::FontTable:
         FFontName += s;
         FFontPending = true;
@@ -1967,7 +1993,9 @@ QTextBlockFormat TRtfReader::BlockFormatFor(const ParaState &p) {
         f.setTopMargin(TwipsToPx(p.sb));
     if (p.sa)
         f.setBottomMargin(TwipsToPx(p.sa));
-    if (p.sl > 0 && p.slmult)
+    if (p.sl == 240 && p.slmult)
+        ; // single spacing, Qt's default
+    else if (p.sl > 0 && p.slmult)
         f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
     else if (p.sl > 0)
         f.setLineHeight(TwipsToPx(p.sl), QTextBlockFormat::MinimumHeight);
@@ -2005,6 +2033,8 @@ QTextList *TRtfReader::ListFor(const ParaState &p) {
                 return list;
             QTextListFormat lf;
             lf.setIndent(0);
+            if (p.ilvl > 0)
+                lf.setProperty(ListLevelProperty, p.ilvl);
             // The level text: its length, then text with level placeholders \'00..\'08.
             QString text = lv.text.isEmpty() ? QString() : lv.text.mid(1, lv.text.at(0).unicode());
             if (lv.nfc == 23) {
@@ -2038,11 +2068,14 @@ QTextList *TRtfReader::ListFor(const ParaState &p) {
     }
     if (p.pn >= 0 && FPnDefs[p.pn].isList) {
         const PnDef &pn = FPnDefs[p.pn];
-        if (FLastWasPnItem && FLastPnList && pn == FLastPn)
+        // Consecutive items with the same numbering and indent form one list.
+        if (FLastWasPnItem && FLastPnList && pn == FLastPn && p.li == FLastPnLi)
             return FLastPnList;
         QTextListFormat lf;
         lf.setIndent(0);
         lf.setStyle(pn.style);
+        if (pn.level > 0)
+            lf.setProperty(ListLevelProperty, pn.level);
         if (!pn.bullet) {
             lf.setNumberPrefix(pn.before);
             lf.setNumberSuffix(pn.after);
@@ -2053,6 +2086,7 @@ QTextList *TRtfReader::ListFor(const ParaState &p) {
         }
         FLastPnList = FCursor.createList(lf);
         FLastPn = pn;
+        FLastPnLi = p.li;
         FLastWasPnItem = true;
         return FLastPnList;
     }
@@ -2146,7 +2180,9 @@ void TRtfReader::FinishFieldResultStart() {
         c.href = StringIndex(target);
         c.field = -1;
     } else if (!inst.isEmpty()) {
+        // One field per character: a field inside a link's result leaves the link.
         c.field = StringIndex(inst);
+        c.href = -1;
     }
 }
 
@@ -2162,8 +2198,12 @@ void TRtfReader::CommitFont() {
         def.cp = FFontCpg;
     else if (FFontCharset >= 0)
         def.cp = CodePageOfCharset(FFontCharset);
-    if (def.cp == 1252 && FFontCharset == 0 && name.compare(QLatin1String("Symbol")) == 0)
+    if ((FFontCharset <= 0 || FFontCharset == 2) &&
+        name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
         def.cp = TCodePage::Symbol;
+    if (FFontNoFamily)
+        def.name.clear();
+    FFontNoFamily = false;
     if (FFontId >= 0 && !FFonts.contains(FFontId))
         FFonts.insert(FFontId, def);
     FFontCharset = -1;
@@ -2222,6 +2262,9 @@ void TRtfReader::FinishPict(qsizetype end) {
         w = pf.picw / 2540.0 * 96.0 * pf.scalex / 100.0;
         h = pf.pich / 2540.0 * 96.0 * pf.scaley / 100.0;
     }
+    // Whole twips, so that writing the size back gives the same numbers.
+    w = TwipsToPx(PxToTwips(w));
+    h = TwipsToPx(PxToTwips(h));
     if (!FObjects.empty()) {
         ObjectFrame &o = FObjects.back();
         if (o.preview.isNull() && !img.isNull()) {
@@ -2321,10 +2364,16 @@ void ReadPlainText(const QByteArray &content, QTextDocument *doc) {
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.remove(QChar(0));
+    // Control characters other than tab and line end carry nothing to show.
+    text.removeIf([](QChar ch) {
+        return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
+    });
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    cursor.insertText(text);
+    // The text takes the document's default size explicitly, as RTF text always has one.
+    QTextCharFormat f;
+    f.setFontPointSize(doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 10);
+    cursor.insertText(text, f);
     cursor.endEditBlock();
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -107,6 +108,7 @@ private:
     void WriteCharFormat(const QTextCharFormat &f);
     void WriteImage(const QTextImageFormat &f);
     void WriteText(QStringView text, QByteArray &out);
+    void WriteSymbolText(QStringView text);
     void Word(const char *word, int param) {
         FOut += '\\';
         FOut += word;
@@ -118,6 +120,7 @@ private:
     const QTextDocument *FDoc;
     QByteArray FOut;
     QStringList FFonts;
+    QSet<int> FSymbolFonts; // fonts written with the symbol character set
     QHash<QString, int> FFontIndex;
     QList<QRgb> FColors;
     QHash<QRgb, int> FColorIndex;
@@ -134,6 +137,8 @@ int TRtfWriter::FontIndex(const QString &family) {
     if (it != FFontIndex.constEnd())
         return it.value();
     FFonts.append(family);
+    if (family == QLatin1String("Symbol") || family == QLatin1String("Wingdings"))
+        FSymbolFonts.insert(int(FFonts.size() - 1));
     FFontIndex.insert(family, int(FFonts.size() - 1));
     return int(FFonts.size() - 1);
 }
@@ -159,8 +164,7 @@ QByteArray TRtfWriter::Write() {
     for (QTextBlock b = FDoc->begin(); b.isValid(); b = b.next()) {
         bool found = false;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QString fam = FamilyOf(it.fragment().charFormat());
-            FontIndex(fam.isEmpty() ? FDefaultFamily : fam);
+            FontIndex(FamilyOf(it.fragment().charFormat()));
             found = true;
             break;
         }
@@ -168,7 +172,7 @@ QByteArray TRtfWriter::Write() {
             break;
     }
     if (FFonts.isEmpty())
-        FontIndex(FDefaultFamily);
+        FontIndex(QString());
     FOut.reserve(FDoc->characterCount() * 2 + 1024);
     WriteFrame(FDoc->rootFrame(), false);
 
@@ -177,7 +181,14 @@ QByteArray TRtfWriter::Write() {
         const bool symbol =
             FFonts[k] == QLatin1String("Symbol") || FFonts[k] == QLatin1String("Wingdings");
         head += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset" + (symbol ? "2 " : "0 ");
-        WriteText(FFonts[k], head);
+        // Text without a font family of its own gets the document's default font,
+        // marked so that reading it back gives text without a family again.
+        if (FFonts[k].isEmpty()) {
+            head += "{\\*\\jwnofamily}";
+            WriteText(FDefaultFamily, head);
+        } else {
+            WriteText(FFonts[k], head);
+        }
         head += ";}";
     }
     head += "}\r\n{\\colortbl ;";
@@ -244,7 +255,8 @@ void TRtfWriter::WriteBlock(const QTextBlock &block, bool inTable, const char *e
         FOut += "\\intbl";
     WriteListLeadIn(block);
     WriteParagraphProps(block);
-    FOut += ' ';
+    if (!FOut.endsWith('}'))
+        FOut += ' ';
     WriteRuns(block);
     FOut += end;
 }
@@ -309,7 +321,10 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
     const QByteArray f = QByteArray::number(font);
     FOut += "{\\pntext\\f" + f + ' ';
     WriteText(lf.numberPrefix() + num + lf.numberSuffix(), FOut);
-    FOut += "\\tab}{\\*\\pn\\pnlvlbody\\pnf" + f + "\\pnindent0\\pnstart" +
+    const int level = lf.intProperty(ListLevelProperty);
+    const QByteArray lvl =
+        level > 0 ? "\\pnlvl" + QByteArray::number(level) : QByteArray("\\pnlvlbody");
+    FOut += "\\tab}{\\*\\pn" + lvl + "\\pnf" + f + "\\pnindent0\\pnstart" +
             QByteArray::number(FRunStart) + '\\' + kind;
     if (!lf.numberPrefix().isEmpty()) {
         FOut += "{\\pntxtb ";
@@ -385,10 +400,7 @@ void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
 
 void TRtfWriter::WriteCharFormat(const QTextCharFormat &f) {
     const qsizetype mark = FOut.size();
-    QString fam = FamilyOf(f);
-    if (fam.isEmpty())
-        fam = FDefaultFamily;
-    const int font = FontIndex(fam);
+    const int font = FontIndex(FamilyOf(f));
     if (font != FState.font) {
         Word("f", font);
         FState.font = font;
@@ -526,7 +538,10 @@ void TRtfWriter::WriteRuns(const QTextBlock &block) {
             continue;
         }
         WriteCharFormat(f);
-        WriteText(text, FOut);
+        if (FSymbolFonts.contains(FState.font))
+            WriteSymbolText(text);
+        else
+            WriteText(text, FOut);
     }
     closeField();
 }
@@ -581,6 +596,31 @@ void TRtfWriter::WriteImage(const QTextImageFormat &f) {
     }
     FOut.resize(out - FOut.constData());
     FOut += '}';
+}
+
+// Text in a symbol font: its characters are the font's own byte codes
+// (U+F0xx as Windows maps them, and the bullet), everything else as \uN.
+void TRtfWriter::WriteSymbolText(QStringView text) {
+    static const char hex[] = "0123456789abcdef";
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k].unicode();
+        int byte = -1;
+        if (c >= 0xF020 && c <= 0xF0FF && c != 0xF0B7) // the reader gives \'b7 as the bullet
+            byte = c - 0xF000;
+        else if (c == 0x2022)
+            byte = 0xB7;
+        if (byte >= 0) {
+            FOut += "\\'";
+            FOut += hex[byte >> 4];
+            FOut += hex[byte & 15];
+        } else if (c < 0x80) {
+            WriteText(text.mid(k, 1), FOut);
+        } else {
+            FOut += "\\u";
+            FOut += QByteArray::number(int(int16_t(c)));
+            FOut += '?';
+        }
+    }
 }
 
 void TRtfWriter::WriteText(QStringView text, QByteArray &out) {
