@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QUrl>
 
 #include <cmath>
 
@@ -58,6 +59,10 @@ void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwip
         fmt.setTextIndent(TwipsToPx(fi));
         fmt.clearProperty(ListFirstIndentProperty);
     }
+}
+
+QUrl OriginalBytesUrl(const QString &imageName) {
+    return QUrl(QStringLiteral("rtforiginal:") + imageName);
 }
 
 void RegisterObjectHandler(QTextDocument *doc) {

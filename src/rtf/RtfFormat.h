@@ -15,8 +15,14 @@
 //
 // Character formats (QTextCharFormat)
 //   \b \i \strike        fontWeight() Bold / fontItalic() / fontStrikeOut()
-//   \f                   fontFamilies() = { font table name }
-//   \fs                  fontPointSize()
+//   \f                   fontFamilies() = { font table name }; text with no usable
+//                        font has no family (the document's default font). The
+//                        writer gives such text a font-table entry named after
+//                        the document's default font and marked {\*\jwnofamily},
+//                        so it reads back without a family.
+//   \fs                  fontPointSize(); always set by the reader (RTF's default
+//                        is 12 pt; plain text gets the document's default size).
+//                        Text without a size is written in the document's default size.
 //   \ul                  underlineStyle() SingleUnderline
 //   \uld  (dotted)       underlineStyle() DotLine. Note: fontUnderline() is false
 //                        for it and Qt's HTML loses it; always test underlineStyle().
@@ -34,6 +40,8 @@
 //   other fields         FieldInstructionProperty = the field instruction; the
 //                        characters are the field's result
 //   Wiki links are ordinary formatting: foreground green (0,128,0) + DotLine.
+//   Symbol fonts (\fcharset2, or a font named Symbol): their bytes become
+//   U+F0xx as on Windows, except the bullet \'b7, which becomes U+2022.
 //
 // Paragraphs (QTextBlockFormat)
 //   \li \ri              leftMargin() / rightMargin() in px
@@ -65,10 +73,13 @@
 //   added to \li (indentWidth() px per step).
 //
 // Pictures (QTextImageFormat)
-//   name() = "rtfimage:<md5 of the picture bytes>"; the decoded QImage is the
-//   document's ImageResource of that name and, for PNG and JPEG, the original
-//   bytes are the document's UserResource of the same name, so they are written
-//   back byte for byte. width()/height() = display size in px. Any other
+//   name() = "rtfimage:<md5 of the picture bytes>"; the document's
+//   ImageResource of that name is the picture: for PNG and JPEG the encoded
+//   bytes (Qt decodes them when it first draws the picture, so loading stays
+//   cheap), for other bitmaps a QImage. For PNG and JPEG the original
+//   bytes are the document's UserResource at OriginalBytesUrl(name) (Qt keeps
+//   one resource per URL whatever its type), so they are written back byte for
+//   byte. width()/height() = display size in px. Any other
 //   image (a resource QImage, QPixmap or file bytes) is written as PNG.
 //
 // Opaque objects (QTextCharFormat with objectType() == OpaqueObjectType on a
@@ -89,6 +100,7 @@
 #include <QTextFormat>
 
 class QTextBlock;
+class QUrl;
 class QTextBlockFormat;
 class QTextDocument;
 
@@ -123,6 +135,9 @@ int StartIndentTwips(const QTextBlock &block);
 int OffsetTwips(const QTextBlock &block);
 // Stores the two indents into fmt for a block that is (inList) or is not a list item.
 void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwips, int offsetTwips);
+
+// Where the original bytes of the picture named imageName are kept.
+QUrl OriginalBytesUrl(const QString &imageName);
 
 // Installs the drawing handler for opaque objects into doc's layout (once).
 void RegisterObjectHandler(QTextDocument *doc);

@@ -6,9 +6,12 @@
 #include "rtf/RtfFormat.h"
 #include "rtf/Warnings.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,6 +54,7 @@ enum class Dest : uint8_t {
     LevelText,
     ListOverrideTable,
     ListOverride,
+    Upr, // \upr: an ANSI text with its Unicode twin in \ud; only the twin is read
 };
 
 // What closing a group has to finish.
@@ -123,8 +127,12 @@ struct PnDef {
     bool isList = true;
     int start = 1;
     int level = 0;
+    int font = -1; // \pnf: how the number looks, not which list it is in
     QString before, after;
-    bool operator==(const PnDef &) const = default;
+    bool operator==(const PnDef &o) const {
+        return style == o.style && bullet == o.bullet && isList == o.isList && start == o.start &&
+               level == o.level && before == o.before && after == o.after;
+    }
 };
 
 struct LevelDef {
@@ -166,6 +174,8 @@ enum class W : uint16_t {
     // destinations
     rtf,
     jwnofamily,
+    upr,
+    ud,
     fonttbl,
     colortbl,
     stylesheet,
@@ -311,6 +321,7 @@ enum class W : uint16_t {
     pnord,
     pncard,
     pnstart,
+    pnf,
     // list tables
     listid,
     levelnfc,
@@ -357,6 +368,8 @@ const std::unordered_map<std::string_view, W> &WordTable() {
     static const std::unordered_map<std::string_view, W> table = {
         {"rtf", W::rtf},
         {"jwnofamily", W::jwnofamily},
+        {"upr", W::upr},
+        {"ud", W::ud},
         {"fonttbl", W::fonttbl},
         {"colortbl", W::colortbl},
         {"stylesheet", W::stylesheet},
@@ -507,6 +520,7 @@ const std::unordered_map<std::string_view, W> &WordTable() {
         {"pnord", W::pnord},
         {"pncard", W::pncard},
         {"pnstart", W::pnstart},
+        {"pnf", W::pnf},
         {"listid", W::listid},
         {"levelnfc", W::levelnfc},
         {"levelnfcn", W::levelnfcn},
@@ -556,6 +570,19 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Old font tables name the character set in the font name ("Arial CE").
+int CodePageOfFontName(const QString &name) {
+    static const std::pair<const char *, int> suffixes[] = {
+        {" CE", 1250},     {" Cyr", 1251},          {" Greek", 1253},
+        {" Tur", 1254},    {" (Hebrew)", 1255},     {" (Arabic)", 1256},
+        {" Baltic", 1257}, {" (Vietnamese)", 1258}, {" Thai", 874},
+    };
+    for (const auto &[suffix, cp] : suffixes)
+        if (name.endsWith(QLatin1String(suffix)))
+            return cp;
+    return 0;
 }
 
 int Clamp(int v, int lo, int hi) {
@@ -647,13 +674,15 @@ class TRtfReader {
 public:
     TRtfReader(const QByteArray &data, QTextDocument *doc) : FData(data), FDoc(doc), FCursor(doc) {}
     void Read();
+    bool HasObjects() const { return FHasObjects; }
     TWarnings Warnings;
 
 private:
     // tokenizer
     void OpenGroup(qsizetype at);
     void CloseGroup(qsizetype end);
-    void ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos);
+    void ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos,
+                     qsizetype wordStart);
     void ControlSymbol(char c);
     void Text(const char *p, qsizetype n);
     void Byte(char c);
@@ -688,13 +717,14 @@ private:
 
     // group ends
     void FinishPict(qsizetype end);
+    QByteArray OriginalGroup(qsizetype wordStart, qsizetype end) const;
     void FinishObject(qsizetype end);
     void FinishPn();
     void FinishFieldResultStart();
     void CommitFont();
     void CommitColor();
-    void InsertImage(const QImage &img, const QByteArray &original, const QByteArray &key, qreal w,
-                     qreal h);
+    void InsertImage(const QVariant &picture, const QByteArray &original, const QByteArray &key,
+                     qreal w, qreal h);
     void InsertOpaque(const QByteArray &group, const QString &label, qreal w, qreal h,
                       const QImage &preview);
 
@@ -758,6 +788,7 @@ private:
     std::vector<ObjectFrame> FObjects;
     std::vector<FieldFrame> FFields;
     QHash<QByteArray, QString> FImageNames;
+    bool FHasObjects = false;
 };
 
 void TRtfReader::Read() {
@@ -818,7 +849,7 @@ void TRtfReader::Read() {
                 if (value > 2147483647LL)
                     value = 2147483647LL;
                 const int param = int(neg ? -value : value);
-                ControlWord(word, hasParam, param, pos);
+                ControlWord(word, hasParam, param, pos, ws - 1);
             } else if (d == '\'') {
                 ++pos;
                 const int hi = pos < n ? HexValue(p[pos]) : -1;
@@ -844,6 +875,8 @@ void TRtfReader::Read() {
         }
     }
     FlushBytes();
+    if (FStack.size() == 1 && FSkippedDepth == 0 && !FRootClosed)
+        Warnings.Add(QStringLiteral("the file ends before the document's closing brace"));
     if (FStack.size() > 1 || FSkippedDepth > 0) {
         Warnings.Add(QStringLiteral("%1 group(s) not closed at the end of the file")
                          .arg(FStack.size() - 1 + FSkippedDepth));
@@ -995,18 +1028,17 @@ void TRtfReader::ControlSymbol(char c) {
     }
 }
 
-void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos) {
+void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qsizetype &pos,
+                             qsizetype wordStart) {
     FlushBytes();
     Group &g = Cur();
     const auto &table = WordTable();
     const auto it = table.find(word);
     const Dest dest = FSkippedDepth > 0 ? Dest::Skip : g.dest;
     if (it == table.end()) {
-        if (g.ignorable && dest != Dest::Skip) {
-            Warnings.Add(QStringLiteral("unknown destination \\%1 skipped")
-                             .arg(QString::fromLatin1(word.data(), qsizetype(word.size()))));
+        // Unknown ignorable destinations are optional by definition: skipped silently.
+        if (g.ignorable && dest != Dest::Skip)
             SetDest(Dest::Skip);
-        }
         g.ignorable = false;
         CountSkip();
         return;
@@ -1043,6 +1075,12 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         if (dest == Dest::FontTable)
             FFontNoFamily = true;
         SetDest(Dest::Skip);
+        return;
+    case W::upr:
+        SetDest(dest == Dest::Content ? Dest::Upr : Dest::Skip);
+        return;
+    case W::ud:
+        SetDest(dest == Dest::Upr ? Dest::Content : Dest::Skip);
         return;
     case W::colortbl:
         SetDest(Dest::ColorTable);
@@ -1098,7 +1136,7 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         }
         SetDest(Dest::Pict, Role::Pict);
         FPict = PictFrame();
-        FPict->start = g.start;
+        FPict->start = wordStart;
         return;
     case W::object:
         if (dest != Dest::Content) {
@@ -1107,7 +1145,7 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         }
         SetDest(Dest::Object, Role::Object);
         FObjects.push_back(ObjectFrame());
-        FObjects.back().start = g.start;
+        FObjects.back().start = wordStart;
         return;
     case W::objclass:
         SetDest(dest == Dest::Object ? Dest::ObjClass : Dest::Skip);
@@ -1155,6 +1193,10 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         }
         SetDest(Dest::PnText, w == W::pntxta ? Role::PnTextAfter : Role::PnTextBefore);
         FPnText.clear();
+        // The number's text is in the number's font (\pnf), not the paragraph's.
+        g.cp = FPn.font >= 0 && CodePageOfFont(FPn.font) != TCodePage::Symbol
+                   ? CodePageOfFont(FPn.font)
+                   : FDocCp;
         return;
     case W::listtable:
         SetDest(Dest::ListTable);
@@ -1394,6 +1436,9 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         case W::pnstart:
             FPn.start = Clamp(param, 0, 32767);
             return;
+        case W::pnf:
+            FPn.font = param;
+            return;
         default:
             return; // character formatting of the number is not kept
         }
@@ -1425,11 +1470,17 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     ParaState &pa = g.para;
     switch (w) {
     // characters
-    case W::plain:
+    case W::plain: {
+        // Links and fields are not character formatting: \plain inside a field result keeps them.
+        const int href = c.href;
+        const int field = c.field;
         c = CharState();
+        c.href = href;
+        c.field = field;
         c.font = FDeff;
         g.cp = CodePageOfFont(FDeff);
         return;
+    }
     case W::b:
         c.bold = on();
         return;
@@ -1655,9 +1706,9 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
 
 void TRtfReader::Byte(char c) {
     const Dest d = FSkippedDepth > 0 ? Dest::Skip : Cur().dest;
-    if (d == Dest::Skip || d == Dest::Pict || d == Dest::Object || d == Dest::Result ||
-        d == Dest::Pn || d == Dest::ListTable || d == Dest::List || d == Dest::ListLevel ||
-        d == Dest::ListOverrideTable || d == Dest::ListOverride)
+    if (d == Dest::Skip || d == Dest::Upr || d == Dest::Pict || d == Dest::Object ||
+        d == Dest::Result || d == Dest::Pn || d == Dest::ListTable || d == Dest::List ||
+        d == Dest::ListLevel || d == Dest::ListOverrideTable || d == Dest::ListOverride)
         return;
     if (CountSkip())
         return;
@@ -1681,6 +1732,7 @@ void TRtfReader::Text(const char *p, qsizetype n) {
     const Dest d = FSkippedDepth > 0 ? Dest::Skip : Cur().dest;
     switch (d) {
     case Dest::Skip:
+    case Dest::Upr:
     case Dest::Object:
     case Dest::Result:
     case Dest::Pn:
@@ -1795,7 +1847,9 @@ void TRtfReader::AppendText(const QString &s) {
         return;
     case Dest::FieldInst:
         if (!FFields.empty() && FFields.back().inst.size() < 4096)
-            FFields.back().inst += s;
+            for (QChar ch : s)
+                if (ch.unicode() >= 0x20)
+                    FFields.back().inst += ch;
         return;
     case Dest::PnText:
         if (FPnText.size() < 64)
@@ -1948,11 +2002,16 @@ void TRtfReader::ExitTable() {
 void TRtfReader::EndCell() {
     if (CountSkip())
         return;
+    if (!FTable && !Cur().para.intbl) {
+        // A cell mark outside any table ends the paragraph.
+        EndParagraph(false);
+        return;
+    }
+    const bool intbl = Cur().para.intbl;
     Cur().para.intbl = true;
     EnsureParagraph();
     ApplyParagraph();
-    if (!FTable)
-        return;
+    Cur().para.intbl = intbl;
     ++FCol;
     if (FCol >= FTable->columns())
         FColPending = true;
@@ -2177,8 +2236,13 @@ void TRtfReader::FinishFieldResultStart() {
         }
         if (!anchor.isEmpty())
             target += QLatin1Char('#') + anchor;
-        c.href = StringIndex(target);
-        c.field = -1;
+        if (!target.isEmpty()) {
+            c.href = StringIndex(target);
+            c.field = -1;
+        } else {
+            c.field = StringIndex(inst); // a link to nowhere stays a plain field
+            c.href = -1;
+        }
     } else if (!inst.isEmpty()) {
         // One field per character: a field inside a link's result leaves the link.
         c.field = StringIndex(inst);
@@ -2190,14 +2254,18 @@ void TRtfReader::CommitFont() {
     if (!FFontPending)
         return;
     FFontPending = false;
-    QString name = FFontName.trimmed();
+    QString name = FFontName;
     FFontName.clear();
+    name.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
+    name = name.trimmed();
     FontDef def;
     def.name = name;
     if (FFontCpg > 0 && CodePage(FFontCpg).IsValid())
         def.cp = FFontCpg;
     else if (FFontCharset >= 0)
         def.cp = CodePageOfCharset(FFontCharset);
+    else
+        def.cp = CodePageOfFontName(name);
     if ((FFontCharset <= 0 || FFontCharset == 2) &&
         name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
         def.cp = TCodePage::Symbol;
@@ -2221,6 +2289,13 @@ void TRtfReader::CommitColor() {
     FColorSet = false;
 }
 
+// The group of a picture or object as it stands in the file, from its
+// control word to its closing brace; whatever the group held before that
+// word (formatting, text already read) is not part of it.
+QByteArray TRtfReader::OriginalGroup(qsizetype wordStart, qsizetype end) const {
+    return '{' + FData.mid(wordStart, end - wordStart);
+}
+
 void TRtfReader::FinishPict(qsizetype end) {
     if (!FPict)
         return;
@@ -2228,15 +2303,23 @@ void TRtfReader::FinishPict(qsizetype end) {
     FPict.reset();
     QImage img;
     QByteArray original;
+    QSize pixels;
+    const bool encoded = pf.kind == PictKind::Png || pf.kind == PictKind::Jpeg;
     switch (pf.kind) {
     case PictKind::Png:
-        img = QImage::fromData(pf.data, "PNG");
-        original = pf.data;
+    case PictKind::Jpeg: {
+        // Only the header is read here; Qt decodes the picture when it first draws it.
+        QBuffer buffer(&pf.data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, pf.kind == PictKind::Png ? "png" : "jpeg");
+        if (reader.canRead())
+            pixels = reader.size();
+        if (pixels.isValid() && !pixels.isEmpty())
+            original = pf.data;
+        if (!original.isEmpty() && !FObjects.empty())
+            img = QImage::fromData(pf.data);
         break;
-    case PictKind::Jpeg:
-        img = QImage::fromData(pf.data, "JPEG");
-        original = pf.data;
-        break;
+    }
     case PictKind::Dib:
         img = DibToImage(pf.data);
         break;
@@ -2246,17 +2329,17 @@ void TRtfReader::FinishPict(qsizetype end) {
     default:
         break;
     }
-    if (!img.isNull() && (pf.kind == PictKind::Png || pf.kind == PictKind::Jpeg) &&
-        img.format() != QImage::Format_ARGB32 && img.hasAlphaChannel())
-        img = img.convertToFormat(QImage::Format_ARGB32);
+    if (!img.isNull())
+        pixels = img.size();
+    const bool usable = encoded ? !original.isEmpty() : !img.isNull();
     // Display size: the goal size in twips, else the picture's own pixels.
     qreal w = 0, h = 0;
     if (pf.goalw > 0 && pf.goalh > 0) {
         w = TwipsToPx(pf.goalw) * pf.scalex / 100.0;
         h = TwipsToPx(pf.goalh) * pf.scaley / 100.0;
-    } else if (!img.isNull()) {
-        w = img.width() * pf.scalex / 100.0;
-        h = img.height() * pf.scaley / 100.0;
+    } else if (usable) {
+        w = pixels.width() * pf.scalex / 100.0;
+        h = pixels.height() * pf.scaley / 100.0;
     } else if (pf.picw > 0 && pf.pich > 0) {
         // Metafile extents are in hundredths of a millimetre.
         w = pf.picw / 2540.0 * 96.0 * pf.scalex / 100.0;
@@ -2277,8 +2360,8 @@ void TRtfReader::FinishPict(qsizetype end) {
         }
         return;
     }
-    if (!img.isNull()) {
-        InsertImage(img, original, pf.data, w, h);
+    if (usable) {
+        InsertImage(encoded ? QVariant(original) : QVariant(img), original, pf.data, w, h);
         return;
     }
     static const char *const names[] = {"Picture",       "Picture (PNG)",  "Picture (JPEG)",
@@ -2286,8 +2369,8 @@ void TRtfReader::FinishPict(qsizetype end) {
                                         "Picture (EMF)", "Picture (PICT)", "Picture (OS/2)"};
     if (pf.kind != PictKind::Wmf && pf.kind != PictKind::Emf)
         Warnings.Add(QStringLiteral("picture that cannot be shown kept as an object"));
-    InsertOpaque(FData.mid(Cur().start, end - Cur().start),
-                 QString::fromLatin1(names[int(pf.kind)]), w, h, QImage());
+    InsertOpaque(OriginalGroup(pf.start, end), QString::fromLatin1(names[int(pf.kind)]), w, h,
+                 QImage());
 }
 
 void TRtfReader::FinishObject(qsizetype end) {
@@ -2304,11 +2387,11 @@ void TRtfReader::FinishObject(qsizetype end) {
     const QString cls = o.cls.trimmed();
     const QString label =
         cls.isEmpty() ? QStringLiteral("Object") : QStringLiteral("Object: ") + cls;
-    InsertOpaque(FData.mid(Cur().start, end - Cur().start), label, w, h, o.preview);
+    InsertOpaque(OriginalGroup(o.start, end), label, w, h, o.preview);
 }
 
-void TRtfReader::InsertImage(const QImage &img, const QByteArray &original, const QByteArray &key,
-                             qreal w, qreal h) {
+void TRtfReader::InsertImage(const QVariant &picture, const QByteArray &original,
+                             const QByteArray &key, qreal w, qreal h) {
     EnsureParagraph();
     FlushRun();
     QString name = FImageNames.value(key);
@@ -2317,9 +2400,10 @@ void TRtfReader::InsertImage(const QImage &img, const QByteArray &original, cons
                QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex());
         FImageNames.insert(key, name);
         const QUrl url(name);
-        FDoc->addResource(QTextDocument::ImageResource, url, QVariant(img));
+        FDoc->addResource(QTextDocument::ImageResource, url, picture);
         if (!original.isEmpty())
-            FDoc->addResource(QTextDocument::UserResource, url, QVariant(original));
+            FDoc->addResource(QTextDocument::UserResource, OriginalBytesUrl(name),
+                              QVariant(original));
     }
     QTextImageFormat f;
     f.setName(name);
@@ -2334,6 +2418,7 @@ void TRtfReader::InsertOpaque(const QByteArray &group, const QString &label, qre
                               const QImage &preview) {
     EnsureParagraph();
     FlushRun();
+    FHasObjects = true;
     QTextCharFormat f;
     f.setObjectType(OpaqueObjectType);
     f.setProperty(OpaqueRtfProperty, group);
@@ -2383,16 +2468,22 @@ void ReadRtf(const QByteArray &content, QTextDocument *doc, QStringList *warning
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     doc->clear();
-    RegisterObjectHandler(doc);
+    bool objects = false;
     if (!content.startsWith("{\\rtf")) {
         if (!content.isEmpty())
             ReadPlainText(content, doc);
     } else {
         TRtfReader reader(content, doc);
         reader.Read();
+        objects = reader.HasObjects();
         if (warnings)
             reader.Warnings.AppendTo(*warnings);
     }
+    // Asking for the layout creates it, and a document with a layout is laid
+    // out as it is built; a bare document gets one only when it needs the handler.
+    if (objects ||
+        doc->findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        RegisterObjectHandler(doc);
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSet>
 #include <QTextBlock>
@@ -187,7 +188,9 @@ QByteArray TRtfWriter::Write() {
             head += "{\\*\\jwnofamily}";
             WriteText(FDefaultFamily, head);
         } else {
-            WriteText(FFonts[k], head);
+            QString name = FFonts[k];
+            name.remove(QLatin1Char(';')); // the entry's terminator
+            WriteText(name, head);
         }
         head += ";}";
     }
@@ -317,7 +320,14 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
         num = QString::number(number);
         break;
     }
-    const int font = FState.font >= 0 ? FState.font : 0;
+    // The number in the font of the item's text, never in a symbol font.
+    int font = FontIndex(QString());
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const int f = FontIndex(FamilyOf(it.fragment().charFormat()));
+        if (!FSymbolFonts.contains(f))
+            font = f;
+        break;
+    }
     const QByteArray f = QByteArray::number(font);
     FOut += "{\\pntext\\f" + f + ' ';
     WriteText(lf.numberPrefix() + num + lf.numberSuffix(), FOut);
@@ -548,35 +558,41 @@ void TRtfWriter::WriteRuns(const QTextBlock &block) {
 
 void TRtfWriter::WriteImage(const QTextImageFormat &f) {
     const QUrl url(f.name());
-    QByteArray bytes = FDoc->resource(QTextDocument::UserResource, url).toByteArray();
+    QByteArray bytes =
+        FDoc->resource(QTextDocument::UserResource, OriginalBytesUrl(f.name())).toByteArray();
     QImage img;
-    const QVariant res = FDoc->resource(QTextDocument::ImageResource, url);
-    if (res.typeId() == QMetaType::QImage)
-        img = res.value<QImage>();
-    else if (res.typeId() == QMetaType::QPixmap)
-        img = res.value<QPixmap>().toImage();
-    else if (res.typeId() == QMetaType::QByteArray) {
-        const QByteArray data = res.toByteArray();
-        if (bytes.isEmpty() && (IsPng(data) || IsJpeg(data)))
-            bytes = data;
-        img = QImage::fromData(data);
-    }
-    if (!IsPng(bytes) && !IsJpeg(bytes))
+    if (!IsPng(bytes) && !IsJpeg(bytes)) {
         bytes.clear();
-    if (bytes.isEmpty()) {
+        const QVariant res = FDoc->resource(QTextDocument::ImageResource, url);
+        if (res.typeId() == QMetaType::QImage)
+            img = res.value<QImage>();
+        else if (res.typeId() == QMetaType::QPixmap)
+            img = res.value<QPixmap>().toImage();
+        else if (res.typeId() == QMetaType::QByteArray) {
+            const QByteArray data = res.toByteArray();
+            if (IsPng(data) || IsJpeg(data))
+                bytes = data;
+            else
+                img = QImage::fromData(data);
+        }
+    }
+    QSize pixels = img.size();
+    if (!bytes.isEmpty()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        pixels = QImageReader(&buffer).size();
+    } else {
         if (img.isNull())
             return; // nothing to write: the picture cannot be found
         QBuffer buf(&bytes);
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
     }
-    if (img.isNull())
-        img = QImage::fromData(bytes);
-    qreal w = f.width() > 0 ? f.width() : img.width();
-    qreal h = f.height() > 0 ? f.height() : img.height();
+    const qreal w = f.width() > 0 ? f.width() : pixels.width();
+    const qreal h = f.height() > 0 ? f.height() : pixels.height();
     FOut += IsJpeg(bytes) ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
-    Word("picw", img.width());
-    Word("pich", img.height());
+    Word("picw", pixels.width());
+    Word("pich", pixels.height());
     Word("picwgoal", PxToTwips(w));
     Word("pichgoal", PxToTwips(h));
     FOut += "\r\n";

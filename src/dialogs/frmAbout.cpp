@@ -1,0 +1,164 @@
+#include "dialogs/frmAbout.h"
+
+#include "shell/Desktop.h"
+#include "shell/Guarded.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const char *const TfrmAbout::UserAgent = "JEDI-VCL";
+const char *const TfrmAbout::RequestingNews = "Requesting news...";
+const char *const TfrmAbout::NewsFailedPrefix = "<b>Can't get news from server</b>: ";
+
+QUrl TfrmAbout::NewsAddress() {
+    return QUrl(QStringLiteral("http://www.jotwell.example/jotwell-news.html"));
+}
+
+namespace {
+QLabel *HtmlLabel(const char *name, const QString &html, QWidget *parent) {
+    auto *label = new QLabel(html, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setOpenExternalLinks(false);
+    return label;
+}
+} // namespace
+
+TfrmAbout::TfrmAbout(const QUrl &newsUrl, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(JotwellIcon().pixmap(32, 32));
+    Image1->setFixedSize(32, 32);
+
+    auto *JvPanel1 = new QFrame(this);
+    JvPanel1->setObjectName(QStringLiteral("JvPanel1"));
+    JvPanel1->setFrameShape(QFrame::Panel);
+    JvPanel1->setFrameShadow(QFrame::Sunken);
+    JvPanel1->setBackgroundRole(QPalette::Base);
+    JvPanel1->setAutoFillBackground(true);
+    JvPanel1->setMinimumSize(257, 249);
+
+    // The product text's links and the library links are for reading only.
+    JvHTLabel1 = HtmlLabel(
+        "JvHTLabel1",
+        QStringLiteral("<b>Jotwell</b><br>"
+                       "<a href=\"http://www.jotwell.example/\">Version 3.5</a><br>"
+                       "<b>Jotwell is free software.</b><br>"
+                       "<br>"
+                       "Questions and ideas are welcome in the "
+                       "<a href=\"http://www.jotwell.example/forum/\">Jotwell forum</a>."),
+        JvPanel1);
+    htNews = HtmlLabel("htNews", QString::fromLatin1(RequestingNews), JvPanel1);
+    auto *panelLayout = new QVBoxLayout(JvPanel1);
+    panelLayout->setContentsMargins(8, 8, 8, 8);
+    panelLayout->addWidget(JvHTLabel1);
+    panelLayout->addWidget(htNews, 1);
+
+    JvHTLabel2 = HtmlLabel("JvHTLabel2",
+                           QStringLiteral("This project uses:<br>"
+                                          "<a href=\"https://www.qt.io/\">Qt</a><br>"
+                                          "<a href=\"https://www.sqlite.org/\">SQLite</a>"),
+                           this);
+    auto *Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    auto *notice1 = new QLabel(QStringLiteral("Copyright \u00a9 the Jotwell developers."), this);
+    auto *notice2 = new QLabel(QStringLiteral("Provided as is, without warranty."), this);
+    JvHTLabel3 =
+        HtmlLabel("JvHTLabel3", QStringLiteral("<a href=\"ReleaseNotes\">Release Notes</a>"), this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(Image1, 0, Qt::AlignTop);
+    top->addWidget(JvPanel1, 1);
+    auto *lower = new QVBoxLayout;
+    lower->setContentsMargins(40, 0, 0, 0);
+    lower->addWidget(JvHTLabel2);
+    lower->addWidget(Bevel1);
+    lower->addWidget(notice1);
+    lower->addWidget(notice2);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(JvHTLabel3, 1, Qt::AlignBottom);
+    bottom->addWidget(btnOK, 0, Qt::AlignBottom);
+    lower->addLayout(bottom);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(top, 1);
+    layout->addLayout(lower);
+    setMinimumSize(313, 394);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(JvHTLabel3, &QLabel::linkActivated, this, [this](const QString &link) {
+        guarded([this, &link] { JvHTLabel3HyperLinkClick(link); });
+    });
+
+    httpGrabber = new QNetworkAccessManager(this);
+    StartNewsRequest(newsUrl);
+}
+
+TfrmAbout::~TfrmAbout() {
+    if (FReply) {
+        FReply->disconnect(this);
+        FReply->abort();
+    }
+}
+
+void TfrmAbout::StartNewsRequest(const QUrl &url) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(UserAgent));
+    // Always the server's current page: no cache of ours or on the way.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
+    request.setTransferTimeout(30000);
+    FReply = httpGrabber->get(request);
+    connect(FReply, &QNetworkReply::finished, this, [this] {
+        QNetworkReply *reply = FReply;
+        FReply = nullptr;
+        reply->deleteLater();
+        guarded([this, reply] {
+            if (reply->error() == QNetworkReply::NoError)
+                httpGrabberDoneStream(reply->readAll());
+            else
+                httpGrabberError(reply->errorString());
+        });
+        emit NewsFinished();
+    });
+}
+
+void TfrmAbout::httpGrabberDoneStream(const QByteArray &body) {
+    QString text = QString::fromUtf8(body);
+    text.replace(u'\r', u' ');
+    text.remove(u'\n');
+    htNews->setText(text);
+}
+
+void TfrmAbout::httpGrabberError(const QString &message) {
+    htNews->setText(QString::fromLatin1(NewsFailedPrefix) + message);
+}
+
+void TfrmAbout::JvHTLabel3HyperLinkClick(const QString &link) {
+    if (link == QStringLiteral("ReleaseNotes") && OnReleaseNotes)
+        OnReleaseNotes();
+}

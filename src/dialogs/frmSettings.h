@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// The settings dialog: where a double-clicked topic opens, and whether
+// namespaces get windows of their own. OK writes the settings file at once.
+class TfrmSettings : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmSettings(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QRadioButton *cbNewWindow = nullptr;
+    QRadioButton *cbNewTab = nullptr;
+    QCheckBox *chkNamespaceWindows = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    void btnOKClick();
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIcon;
+class QUrl;
+
+// The desktop's "open" for files, folders and web addresses. Returns what the
+// desktop reported; callers that do not care ignore it.
+bool OpenWithDesktop(const QUrl &url);
+
+// Starts one of our programs ("JotwellConvert", "Jotwell") from the folder of
+// the running executable, detached, with that folder as working directory.
+// Returns 0 when the program started, else an error code in the manner of the
+// shell's: 2 when the file is missing, 5 when it may not be run, 0x1F (31)
+// when it exists but could not be started.
+int StartOurProgram(const QString &name);
+
+// The executable's folder: where we look for the database beside us, the
+// settings file and the files we ship.
+QString ExecutableFolder();
+
+// Hooks for tests: when set, they are called instead of the desktop.
+extern std::function<bool(const QUrl &url)> OpenUrlHook;
+extern std::function<int(const QString &program, const QString &workingDir)> StartProgramHook;
+
+// The program's icon (tray, windows, dialogs).
+QIcon JotwellIcon();
+// An icon of the shared image list by its index: the desktop theme's icon when
+// it has one, else a small drawn glyph so that the menu never goes blank.
+QIcon ImageListIcon(int index);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// The single-instance guard "Jotwell3MuteX": a lock file of that name in the
+// user's runtime folder, held until the process ends (a dead holder's lock is
+// taken over). The first instance also listens on a local socket so that a
+// second start can ask it to come forward when the desktop has no tray.
+class TSingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *MutexName = "Jotwell3MuteX";
+
+    // lockFolder empty: the runtime folder (temp folder as fallback).
+    explicit TSingleInstance(const QString &lockFolder = QString(), QObject *parent = nullptr);
+    ~TSingleInstance() override;
+
+    // True when another live process holds the guard. When the guard could not
+    // be made at all (folder not writable), this is false and we start normally.
+    bool AnotherIsRunning() const { return FAnotherRunning; }
+
+    // First instance: starts listening for requests from later starts.
+    void Listen();
+    // Second instance: asks the running one to run its Home action and come to
+    // the front. True when the request was delivered.
+    bool AskRunningToShowHome(int timeoutMs = 2000) const;
+
+    QString LockFilePath() const { return FLockPath; }
+    QString ServerName() const { return FServerName; }
+
+signals:
+    // A later start asked us to show Home.
+    void HomeRequested();
+
+private:
+    QString FLockPath;
+    QString FServerName;
+    std::unique_ptr<QLockFile> FLock;
+    QLocalServer *FServer = nullptr;
+    bool FAnotherRunning = false;
+};

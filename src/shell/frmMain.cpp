@@ -1,0 +1,569 @@
+#include "shell/frmMain.h"
+
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmFirstLaunch.h"
+#include "dialogs/frmSettings.h"
+#include "shell/Desktop.h"
+#include "shell/Guarded.h"
+#include "shell/core/StartupRules.h"
+#include "shell/frmLog.h"
+#include "store/NotesStore.h"
+#include "store/Properties.h"
+#include "store/Settings.h"
+#include "store/Utils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+TShellPaths TShellPaths::FromApplication() {
+    return {ExecutableFolder(),
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+}
+
+TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint), FPaths(paths) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Jotwell"));
+    setGeometry(0, 0, 0, 0);
+    CreateActions();
+    CreateTray();
+
+    // The deferred start-up step: its tick is handled by whichever event loop
+    // runs first (the First Launch dialog's, when start-up shows it).
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer1->start();
+
+    tCommit = new QTimer(this);
+    tCommit->setObjectName(QStringLiteral("tCommit"));
+    tCommit->setInterval(360000);
+    connect(tCommit, &QTimer::timeout, this, [this] { guarded([this] { tCommitTimer(); }); });
+    tCommit->start();
+
+    qApp->installEventFilter(this);
+}
+
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+    // A run that ended without shutdown (a failed start-up) still closes the
+    // store: it commits nothing new but its own cleanup.
+    FStore.reset();
+}
+
+void TfrmMain::CreateActions() {
+    auto make = [this](const char *name, const QString &caption, const QString &hint,
+                       const QKeySequence &shortcut, int icon) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!hint.isEmpty()) {
+            action->setToolTip(hint);
+            action->setStatusTip(hint);
+        }
+        if (!shortcut.isEmpty()) {
+            action->setShortcut(shortcut);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        if (icon >= 0)
+            action->setIcon(ImageListIcon(icon));
+        return action;
+    };
+    const QString none;
+    aHome = make("aHome", QStringLiteral("&Home"), none, {}, 30);
+    aTopicList =
+        make("aTopicList", QStringLiteral("&Topic List"), QStringLiteral("Show the topic list."),
+             QKeySequence(Qt::CTRL | Qt::Key_T), 14);
+    aTagManager =
+        make("aTagManager", QStringLiteral("&Tag Manager..."),
+             QStringLiteral("Show the tag manager."), QKeySequence(Qt::CTRL | Qt::Key_G), 21);
+    aHide = make("aHide", QStringLiteral("&Hide"), none, QKeySequence(Qt::CTRL | Qt::Key_H), -1);
+    aUnhide =
+        make("aUnhide", QStringLiteral("Un&hide"), none, QKeySequence(Qt::CTRL | Qt::Key_H), -1);
+    aUnhide->setVisible(false);
+    aUnhide->setEnabled(false);
+    aShowLog = make("aShowLog", QStringLiteral("&Show Log"), none, {}, -1);
+    aShowLog->setCheckable(true);
+    aSettings = make("aSettings", QStringLiteral("&Settings..."),
+                     QStringLiteral("General settings for this notes store."), {}, 13);
+    aAbout = make("aAbout", QStringLiteral("&About..."), none, QKeySequence(Qt::Key_F1), 15);
+    aReleaseNotes = make("aReleaseNotes", QStringLiteral("&Release Notes"), none, {}, 31);
+    aQuit = make("aQuit", QStringLiteral("&Quit"), QStringLiteral("Shut down Jotwell."), {}, -1);
+
+    auto bind = [this](QAction *action, void (TfrmMain::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(aHome, &TfrmMain::aHomeExecute);
+    // TODO: aTopicList opens the topic list window once it exists.
+    // aTagManager is bound to nothing: choosing it does nothing.
+    bind(aHide, &TfrmMain::aHideExecute);
+    bind(aUnhide, &TfrmMain::aUnhideExecute);
+    bind(aShowLog, &TfrmMain::aShowLogExecute);
+    bind(aSettings, &TfrmMain::aSettingsExecute);
+    bind(aAbout, &TfrmMain::aAboutExecute);
+    bind(aReleaseNotes, &TfrmMain::aReleaseNotesExecute);
+    bind(aQuit, &TfrmMain::aQuitExecute);
+}
+
+void TfrmMain::CreateTray() {
+    popMenu = new QMenu(this);
+    popMenu->setObjectName(QStringLiteral("popMenu"));
+    popMenu->setToolTipsVisible(true);
+    popMenu->addAction(aHome);
+    popMenu->addSeparator();
+    popMenu->addAction(aTopicList);
+    popMenu->addAction(aTagManager);
+    popMenu->addAction(aHide);
+    popMenu->addAction(aUnhide);
+    popMenu->addAction(aShowLog);
+    popMenu->addAction(aSettings);
+    popMenu->addSeparator();
+    popMenu->addAction(aAbout);
+    popMenu->addAction(aReleaseNotes);
+    popMenu->addSeparator();
+    popMenu->addAction(aQuit);
+
+    TrayIcon = new QSystemTrayIcon(JotwellIcon(), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (FTrayResponsive && reason == QSystemTrayIcon::Trigger)
+                    guarded([this] { TrayIconClick(); });
+            });
+    TrayIcon->show();
+}
+
+void TfrmMain::SetTrayResponsive(bool responsive) {
+    FTrayResponsive = responsive;
+    // Without a menu a right click opens nothing, and the click handler checks
+    // the flag: the icon is inert until start-up has finished.
+    TrayIcon->setContextMenu(responsive ? popMenu : nullptr);
+}
+
+// ---- Activity log ---------------------------------------------------------
+
+void TfrmMain::EnsureLogWindow() {
+    if (FLogWindow)
+        return;
+    FLogWindow = new TfrmLog(this);
+    connect(FLogWindow, &TfrmLog::Hidden, this, [this] { aShowLog->setChecked(false); });
+}
+
+void TfrmMain::LogMessage(const QString &message) {
+    EnsureLogWindow();
+    // A log file that cannot be written does not silence the log: the window
+    // still gets every line.
+    LogFile.Add(TLogFile::TimeText(QDateTime::currentDateTime()), QString(), message);
+    FLogWindow->AddLine(message);
+}
+
+// ---- Start-up --------------------------------------------------------------
+
+TfrmMain::TStartup TfrmMain::FormCreate() {
+    FStarting = true;
+    TStartup result = TStartup::Failed;
+    const bool ran = guarded([this, &result] {
+        // Our own main window never shows, so there is no taskbar entry to hide.
+        LogFile.SetFileName(LogFilePath(FPaths.ExeDir, FPaths.DataDir));
+        LogMessage(QStringLiteral("========= Jotwell starting up ========="));
+        resize(0, 0);
+
+        FAbout = new TfrmAbout(TfrmAbout::NewsAddress(), this);
+        FAbout->OnReleaseNotes = [this] { aReleaseNotes->trigger(); };
+
+        if (!ChooseDatabase()) {
+            result = TStartup::Cancelled;
+            return;
+        }
+        LogMessage(VolumeSerial(VolumeRootOf(FDatabasePath)));
+        LogMessage(QStringLiteral("Attempting to open NotesStore at ") + FDatabasePath);
+        OpenStore();
+        LoadProperties();
+        FWindowList.clear();
+        CreateTopicList();
+        LogMessage(QStringLiteral("Restoring sessing"));
+        RestoreSession();
+        ApplyListVisible();
+        SetTrayResponsive(true);
+        FStarted = true;
+        result = TStartup::Started;
+    });
+    FStarting = false;
+    if (!ran)
+        return TStartup::Failed;
+    if (result == TStartup::Started && FQuitRequested)
+        QTimer::singleShot(0, this, [this] { aQuitExecute(); });
+    return result;
+}
+
+bool TfrmMain::ChooseDatabase() {
+    const TDatabaseChoice choice =
+        ::ChooseDatabase(FPaths.ExeDir, Settings().Value(QStringLiteral("database")));
+    if (choice.Source != TDatabaseSource::FirstLaunch) {
+        FDatabasePath = choice.Path;
+        return true;
+    }
+    LogMessage(QStringLiteral("Database value needs to be set"));
+    TfrmFirstLaunch dialog(DocumentsFolderPath());
+    connect(this, &TfrmMain::EndSessionDuringStartup, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted || FQuitRequested) {
+        LogMessage(QStringLiteral("    User canceled select dialog"));
+        return false;
+    }
+    LogMessage(QStringLiteral("    Setting database to ") + dialog.FileName);
+    Settings().SetValue(QStringLiteral("database"), dialog.FileName);
+    FDatabasePath = dialog.FileName;
+    return true;
+}
+
+void TfrmMain::OpenStore() {
+    const QString starter = ShippedFilePath(FPaths.ExeDir, QStringLiteral("Default.jdb"));
+    if (!QFileInfo::exists(FDatabasePath) && QFileInfo::exists(starter)) {
+        LogMessage(QStringLiteral(
+            "Database does not exist, copying Default.jdb to the new database file."));
+        QFile::copy(starter, FDatabasePath); // never overwrites; the result is not needed
+    }
+    FStore = std::make_unique<TNotesStore>(FDatabasePath);
+    FStoreOpened = true;
+    FStore->OnNewTopic = [this](const QString &title, const QString &ns) {
+        StoreNewTopic(title, ns);
+    };
+    FStore->OnDeleteTopic = [this](const QString &title, const QString &ns) {
+        StoreDeleteTopic(title, ns);
+    };
+    FStore->OnNewNamespace = [this](const QString &title) { StoreNewNamespace(title); };
+    FStore->OnNewTag = [this](const QString &title) { StoreNewTag(title); };
+    FStore->OnShowMessage = [](const QString &message) { ShowErrorBox(message); };
+}
+
+void TfrmMain::LoadProperties() {
+    TPropertiesList &properties = CreateProperties();
+    if (const auto text = FStore->GetMetaValue(QStringLiteral("properties")))
+        properties.SetText(QString::fromUtf8(*text));
+}
+
+void TfrmMain::CreateTopicList() {
+    // TODO: create the topic list window here (it reads its "list." keys from the
+    // properties list) once it exists.
+}
+
+void TfrmMain::RestoreSession() {
+    const auto text = FStore->GetMetaValue(QStringLiteral("session"));
+    if (!text)
+        return;
+    const QList<TSessionBlock> blocks = ParseSessionText(QString::fromUtf8(*text));
+    for (const TSessionBlock &block : blocks) {
+        // TODO(#5): per block, create a hidden topic window owned by this form,
+        // AddToWindowList() it, OpenTab() each of block.Tabs in it, and when
+        // block.Closed, ShowTopic(block.CurrentRef), show it and raise it.
+        Q_UNUSED(block);
+    }
+}
+
+void TfrmMain::ApplyListVisible() {
+    TPropertiesList &properties = *Properties();
+    const QString key = QStringLiteral("list.visible");
+    if (properties.Value(key).isEmpty())
+        properties.SetValue(key, QStringLiteral("false"));
+    if (ReadBooleanText(properties.Value(key))) {
+        // TODO: show the topic list window and bring it to the front once it exists.
+    }
+}
+
+// ---- Deferred start-up step and the open-topic operation --------------------
+
+void TfrmMain::Timer1Timer() {
+    Timer1->stop();
+    hide();
+    TPropertiesList *properties = Properties();
+    if (properties && !properties->Value(QStringLiteral("active.window")).isEmpty())
+        OpenReference(properties->Value(QStringLiteral("active.window")), QString(), false);
+}
+
+void TfrmMain::OpenReference(const QString &ref, const QString &ns, bool newWindow) {
+    // TODO(#5): the open-topic operation over the window registries: select the
+    // topic's tab where it is open, else open it in its namespace window or a
+    // new topic window appended to the window list.
+    Q_UNUSED(ref);
+    Q_UNUSED(ns);
+    Q_UNUSED(newWindow);
+}
+
+void TfrmMain::aHomeExecute() {
+    OpenReference(QStringLiteral("Home"), QString(), false);
+}
+
+// ---- Store events -------------------------------------------------------------
+
+void TfrmMain::StoreNewTopic(const QString &title, const QString &ns) {
+    // TODO: refresh the topic list when it is visible.
+    // TODO(#5): add the topic to the home visualizer and render it.
+    Q_UNUSED(title);
+    Q_UNUSED(ns);
+}
+
+void TfrmMain::StoreDeleteTopic(const QString &title, const QString &ns) {
+    // TODO: refresh the topic list when it is visible.
+    // TODO(#5): remove the topic from the home visualizer and render it.
+    Q_UNUSED(title);
+    Q_UNUSED(ns);
+}
+
+void TfrmMain::StoreNewNamespace(const QString &title) {
+    Q_UNUSED(title); // nothing to do
+}
+
+void TfrmMain::StoreNewTag(const QString &title) {
+    // TODO: refresh the topic list when it is visible.
+    Q_UNUSED(title);
+}
+
+// ---- Window list, Hide and Unhide ----------------------------------------------
+
+QList<QWidget *> TfrmMain::WindowList() const {
+    QList<QWidget *> windows;
+    for (const QPointer<QWidget> &w : FWindowList)
+        if (w)
+            windows.append(w);
+    return windows;
+}
+
+void TfrmMain::AddToWindowList(QWidget *window) {
+    if (window && !WindowList().contains(window))
+        FWindowList.append(window);
+}
+
+void TfrmMain::RemoveFromWindowList(QWidget *window) {
+    FWindowList.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
+}
+
+QWidget *TfrmMain::ActiveTopicWindow() const {
+    // TODO(#5): the topic registry's ActiveTopicWindow. Until then: the window of
+    // the window list that was activated last.
+    for (qsizetype i = FActivationOrder.size() - 1; i >= 0; --i) {
+        QWidget *w = FActivationOrder.at(i);
+        if (w && WindowList().contains(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void TfrmMain::aHideExecute() {
+    FLastActiveTopic = ActiveTopicWindow();
+    aHide->setVisible(false);
+    aHide->setEnabled(false);
+    aUnhide->setVisible(true);
+    aUnhide->setEnabled(true);
+    for (QWidget *w : WindowList())
+        if (w->isVisible())
+            w->hide();
+}
+
+void TfrmMain::aUnhideExecute() {
+    aHide->setVisible(true);
+    aHide->setEnabled(true);
+    aUnhide->setVisible(false);
+    aUnhide->setEnabled(false);
+    for (QWidget *w : WindowList()) {
+        if (w->isVisible())
+            continue;
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    if (FLastActiveTopic && WindowList().contains(FLastActiveTopic)) {
+        FLastActiveTopic->show();
+        FLastActiveTopic->raise();
+        FLastActiveTopic->activateWindow();
+    }
+}
+
+// ---- Checkpoint ------------------------------------------------------------------
+
+void TfrmMain::tCommitTimer() {
+    LogMessage(QStringLiteral("Checkpoint..."));
+    if (FStore) {
+        SaveAllTopicWindows();
+        FStore->Checkpoint();
+    }
+    LogMessage(QStringLiteral("Checkpoint finished."));
+}
+
+void TfrmMain::SaveAllTopicWindows() {
+    // TODO(#5): run the Save command of every window of AllTopicWindows, in list
+    // order, hidden windows included; an error ends the checkpoint here.
+}
+
+// ---- Tray ------------------------------------------------------------------------
+
+void TfrmMain::WindowActivated(QWidget *window) {
+    FActivationOrder.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
+    FActivationOrder.append(window);
+}
+
+QWidget *TfrmMain::UppermostWindow() const {
+    auto usable = [this](QWidget *w) {
+        return w && w != this && w->isWindow() && w->isVisible() && w->isEnabled() &&
+               w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+    };
+    auto onTop = [](QWidget *w) { return bool(w->windowFlags() & Qt::WindowStaysOnTopHint); };
+    QWidget *stayOnTop = nullptr;
+    for (qsizetype i = FActivationOrder.size() - 1; i >= 0; --i) {
+        QWidget *w = FActivationOrder.at(i);
+        if (!usable(w))
+            continue;
+        if (!onTop(w))
+            return w;
+        if (!stayOnTop)
+            stayOnTop = w;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!usable(w))
+            continue;
+        if (!onTop(w))
+            return w;
+        if (!stayOnTop)
+            stayOnTop = w;
+    }
+    return stayOnTop;
+}
+
+void TfrmMain::TrayIconClick() {
+    if (QWidget *w = UppermostWindow()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+// ---- Commands ---------------------------------------------------------------------
+
+void TfrmMain::aShowLogExecute() {
+    // Triggering the checkable action has already inverted its check state.
+    EnsureLogWindow();
+    if (aShowLog->isChecked()) {
+        FLogWindow->show();
+        FLogWindow->raise();
+    } else {
+        FLogWindow->hide();
+    }
+}
+
+TfrmSettings *TfrmMain::frmSettings() {
+    if (!FSettings)
+        FSettings = std::make_unique<TfrmSettings>();
+    return FSettings.get();
+}
+
+void TfrmMain::aSettingsExecute() {
+    frmSettings()->exec();
+}
+
+void TfrmMain::aAboutExecute() {
+    if (FAbout && !FAbout->isVisible())
+        FAbout->exec();
+}
+
+void TfrmMain::aReleaseNotesExecute() {
+    OpenWithDesktop(
+        QUrl::fromLocalFile(ShippedFilePath(FPaths.ExeDir, QStringLiteral("ReleaseNotes.html"))));
+}
+
+void TfrmMain::AddShortcutsTo(QWidget *window) {
+    window->addActions({aHome, aTopicList, aTagManager, aHide, aUnhide, aShowLog, aSettings, aAbout,
+                        aReleaseNotes, aQuit});
+}
+
+// ---- Shutdown ------------------------------------------------------------------------
+
+void TfrmMain::aQuitExecute() {
+    guarded([this] { FormClose(); });
+    QCoreApplication::quit();
+}
+
+void TfrmMain::EndSession() {
+    LogMessage(QStringLiteral("Got EM_ENDSESSION message, quitting"));
+    if (FStarting) {
+        FQuitRequested = true;
+        emit EndSessionDuringStartup();
+        return;
+    }
+    aQuitExecute();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event) {
+    event->accept();
+    if (FStarted && !FClosed)
+        aQuitExecute();
+}
+
+void TfrmMain::FormClose() {
+    if (FClosed || !FStarted)
+        return;
+    FClosed = true;
+    tCommit->stop();
+    LogMessage(QStringLiteral("Jotwell shutting down"));
+    // TODO: close the topic list window here; it writes its "list." keys.
+    LogMessage(QStringLiteral("Close open windows"));
+    SaveSessionAndCloseWindows();
+    FStore->SetMetaValue(QStringLiteral("properties"), Properties()->Text().toUtf8());
+    FStore->Checkpoint();
+    LogMessage(QStringLiteral("Commit finished"));
+    FStore.reset();
+    LogMessage(QStringLiteral("Session End"));
+}
+
+TSessionBlock TfrmMain::SessionBlockOf(QWidget *window) const {
+    // TODO(#5): the window's FCurrentRef and its tab captions in tab order.
+    return {window->windowTitle(), {}, true};
+}
+
+void TfrmMain::SaveSessionAndCloseWindows() {
+    QWidget *active = ActiveTopicWindow();
+    Properties()->SetValue(QStringLiteral("active.window"),
+                           active ? active->windowTitle() : QString());
+
+    QList<TSessionBlock> blocks;
+    for (QWidget *w : WindowList())
+        blocks.append(SessionBlockOf(w));
+    FStore->SetMetaValue(QStringLiteral("session"), BuildSessionText(blocks).toUtf8());
+
+    const qsizetype n = WindowList().size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QList<QWidget *> windows = WindowList();
+        if (windows.isEmpty())
+            break;
+        QWidget *first = windows.first();
+        LogMessage(QStringLiteral("  Close :") + first->windowTitle());
+        first->close(); // a topic window saves its topics and leaves the list
+        RemoveFromWindowList(first);
+    }
+    FWindowList.clear();
+}
+
+// ---- Application-wide events ---------------------------------------------------------
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || !w->isWindow() || w == this || w->windowType() == Qt::Popup ||
+        w->windowType() == Qt::ToolTip)
+        return false;
+    if (event->type() == QEvent::WindowActivate) {
+        WindowActivated(w);
+    } else if (!w->isModal() && !w->property("jotwellShortcuts").toBool()) {
+        w->setProperty("jotwellShortcuts", true);
+        AddShortcutsTo(w);
+    }
+    return false;
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "shell/core/LogFile.h"
+#include "shell/core/SessionText.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class TNotesStore;
+class TfrmAbout;
+class TfrmLog;
+class TfrmSettings;
+
+// Folders the main form works with. Defaults: the running executable's folder
+// and the user's data folder of an installed build.
+struct TShellPaths {
+    QString ExeDir;
+    QString DataDir;
+    static TShellPaths FromApplication();
+};
+
+// The main form: never shown, it owns everything that lives for the whole run
+// (the store, the window list, the tray icon and its menu, the timers, the
+// activity log, the About box) and runs start-up and shutdown.
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    enum class TStartup { Started, Cancelled, Failed };
+
+    explicit TfrmMain(const TShellPaths &paths = TShellPaths::FromApplication(),
+                      QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The start-up sequence. A failing step shows its error in the error box and
+    // stops start-up there (Failed); a First Launch dialog that is not confirmed
+    // gives Cancelled. Only Started leaves the program running.
+    TStartup FormCreate();
+    // The shutdown sequence; runs at most once, and only after a start-up that
+    // got as far as opening the store.
+    void FormClose();
+    bool Closed() const { return FClosed; }
+    bool Started() const { return FStarted; }
+
+    // Appends one line to the activity log: the log file and the log window.
+    void LogMessage(const QString &message);
+
+    // The end of the desktop session or a termination signal: logs it and quits
+    // the way aQuit does. A request that arrives during start-up is carried out
+    // as soon as start-up returns.
+    void EndSession();
+    bool QuitRequested() const { return FQuitRequested; }
+
+    TNotesStore *Store() const { return FStore.get(); }
+    TfrmLog *frmLog() const { return FLogWindow; }
+    TfrmAbout *frmAbout() const { return FAbout; }
+    // The settings dialog, created after the main form and kept for the run.
+    TfrmSettings *frmSettings();
+    QString DatabasePath() const { return FDatabasePath; }
+
+    // The window list: open topic windows in creation order, not owned.
+    QList<QWidget *> WindowList() const;
+    void AddToWindowList(QWidget *window);
+    void RemoveFromWindowList(QWidget *window);
+
+    // The open-topic operation.
+    void OpenReference(const QString &ref, const QString &ns, bool newWindow);
+
+    // Gives a window the program's shortcuts (Ctrl+H, F1, ...). Done for every
+    // top-level window of the program when it is first shown.
+    void AddShortcutsTo(QWidget *window);
+
+    // Design-time members.
+    QSystemTrayIcon *TrayIcon = nullptr;
+    QMenu *popMenu = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *tCommit = nullptr;
+    QAction *aHome = nullptr;
+    QAction *aTopicList = nullptr;
+    QAction *aTagManager = nullptr;
+    QAction *aHide = nullptr;
+    QAction *aUnhide = nullptr;
+    QAction *aShowLog = nullptr;
+    QAction *aSettings = nullptr;
+    QAction *aAbout = nullptr;
+    QAction *aReleaseNotes = nullptr;
+    QAction *aQuit = nullptr;
+    TLogFile LogFile;
+
+    // Handlers.
+    void Timer1Timer();
+    void tCommitTimer();
+    void TrayIconClick();
+    void aHomeExecute();
+    void aHideExecute();
+    void aUnhideExecute();
+    void aShowLogExecute();
+    void aSettingsExecute();
+    void aAboutExecute();
+    void aReleaseNotesExecute();
+    void aQuitExecute();
+
+    // Whether the tray icon answers the mouse yet (the last step of start-up).
+    bool TrayResponsive() const { return FTrayResponsive; }
+    // The program's window that a left click on the tray icon brings forward.
+    QWidget *UppermostWindow() const;
+
+signals:
+    // EndSession() arrived while start-up runs (the First Launch dialog closes).
+    void EndSessionDuringStartup();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateTray();
+    void EnsureLogWindow();
+    void SetTrayResponsive(bool responsive);
+    bool ChooseDatabase();
+    void OpenStore();
+    void LoadProperties();
+    void CreateTopicList();
+    void RestoreSession();
+    void ApplyListVisible();
+    void SaveSessionAndCloseWindows();
+    void SaveAllTopicWindows();
+    QWidget *ActiveTopicWindow() const;
+    TSessionBlock SessionBlockOf(QWidget *window) const;
+    void WindowActivated(QWidget *window);
+    void StoreNewTopic(const QString &title, const QString &ns);
+    void StoreDeleteTopic(const QString &title, const QString &ns);
+    void StoreNewNamespace(const QString &title);
+    void StoreNewTag(const QString &title);
+
+    TShellPaths FPaths;
+    std::unique_ptr<TNotesStore> FStore;
+    QList<QPointer<QWidget>> FWindowList;
+    QPointer<QWidget> FLastActiveTopic;
+    QList<QPointer<QWidget>> FActivationOrder; // most recently activated last
+    TfrmLog *FLogWindow = nullptr;
+    TfrmAbout *FAbout = nullptr;
+    std::unique_ptr<TfrmSettings> FSettings;
+    QString FDatabasePath;
+    bool FTrayResponsive = false;
+    bool FStarting = false;
+    bool FStarted = false;
+    bool FStoreOpened = false;
+    bool FClosed = false;
+    bool FQuitRequested = false;
+};

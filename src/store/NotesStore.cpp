@@ -1,0 +1,318 @@
+#include "store/NotesStore.h"
+
+#include "store/SQLiteDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const char *const SchemaStatements[] = {
+    "CREATE TABLE topic(id integer primary key, title string, namespace integer, content blob, "
+    "meta blob, x integer, y integer, w integer, h integer);",
+    "CREATE TABLE namespace(id integer primary key, title string);",
+    "CREATE TABLE tag(id integer primary key, title string);",
+    "CREATE TABLE tag_link(tag_id integer, topic_id integer);",
+    "CREATE TABLE meta_value(name string primary key, content blob);",
+    "PRAGMA user_version = 1;",
+};
+
+const QString SupportAddress = QStringLiteral("support@jotwell.org");
+
+qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
+    TSQLiteTable table = db.Query(sql);
+    return table.RowCount() == 0 ? 1 : qint32(table.FieldAsInteger(QStringLiteral("id")) + 1);
+}
+
+} // namespace
+
+TNotesStore::TNotesStore(const QString &fileName) {
+    const bool existed = QFileInfo::exists(fileName);
+    auto db = std::make_unique<TSQLiteDatabase>(fileName);
+    if (!existed) {
+        try {
+            db->BeginTransaction();
+            for (const char *statement : SchemaStatements)
+                db->Execute(QString::fromUtf8(statement));
+            db->Commit();
+        } catch (...) {
+            // Leave no file without a schema behind: it could never be opened again.
+            db->Close();
+            QFile::remove(fileName);
+            throw;
+        }
+    }
+    FNextTopicID =
+        NextIdAfter(*db, QStringLiteral("SELECT id FROM topic ORDER BY id DESC LIMIT 1"));
+    FNextNamespaceID =
+        NextIdAfter(*db, QStringLiteral("SELECT id FROM namespace ORDER BY id DESC LIMIT 1"));
+    FNextTagID = NextIdAfter(*db, QStringLiteral("SELECT id FROM tag ORDER BY id DESC LIMIT 1"));
+    db->BeginTransaction();
+    FDatabase = std::move(db);
+}
+
+TNotesStore::~TNotesStore() {
+    try {
+        TSQLiteTable unused = FDatabase->Query(QStringLiteral(
+            "select id from namespace except select distinct namespace.id from namespace join "
+            "topic where namespace.id = topic.namespace;"));
+        for (; !unused.Eof(); unused.Next())
+            FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"),
+                               {unused.FieldAsInteger(QStringLiteral("id"))});
+        FDatabase->Commit();
+    } catch (const std::exception &e) {
+        qWarning("Closing the notes store \"%s\" failed: %s", qUtf8Printable(FDatabase->FileName()),
+                 e.what());
+    }
+    FDatabase->Close();
+}
+
+void TNotesStore::Checkpoint() {
+    FDatabase->Commit();
+    FDatabase->BeginTransaction();
+}
+
+QString TNotesStore::MetaName(const QString &name) {
+    QString upper = name;
+    for (QChar &c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return upper;
+}
+
+std::optional<QByteArray> TNotesStore::GetMetaValue(const QString &name) {
+    TSQLiteTable table = FDatabase->Query(
+        QStringLiteral("SELECT content FROM meta_value WHERE name = ?"), {MetaName(name)});
+    if (table.RowCount() == 0)
+        return std::nullopt;
+    return table.FieldAsBytes(QStringLiteral("content"));
+}
+
+void TNotesStore::SetMetaValue(const QString &name, const QByteArray &content) {
+    const QString sql =
+        QStringLiteral("INSERT OR REPLACE INTO meta_value (name, content) VALUES(?, ?);");
+    if (!content.isEmpty())
+        FDatabase->ExecuteWithBlob(sql, {MetaName(name), content});
+    else // an empty text value, never an empty blob
+        FDatabase->Execute(sql, {MetaName(name), QStringLiteral("")});
+}
+
+int TNotesStore::GetID(const char *table, const QString &title, bool &create, int &nextId) {
+    const QString tableName = QString::fromLatin1(table);
+    int id = -1;
+    {
+        TSQLiteTable found = FDatabase->QueryFirstRow(
+            QStringLiteral("SELECT id FROM %1 WHERE title = ?;").arg(tableName), {title});
+        if (found.RowCount() > 0) {
+            id = int(found.FieldAsInteger(QStringLiteral("id")));
+            create = false;
+        }
+    }
+    if (id < 0 && create) {
+        FDatabase->Execute(
+            QStringLiteral("INSERT INTO %1 (id, title) VALUES(?, ?);").arg(tableName),
+            {qint64(nextId), title});
+        id = nextId++;
+    }
+    return id;
+}
+
+int TNotesStore::GetNamespaceID(const QString &title) {
+    bool create = true;
+    return GetNamespaceID(title, create);
+}
+
+int TNotesStore::GetNamespaceID(const QString &title, bool &create) {
+    const int id = GetID("namespace", title, create, FNextNamespaceID);
+    if (create && OnNewNamespace)
+        OnNewNamespace(title);
+    return id;
+}
+
+int TNotesStore::GetTagID(const QString &title) {
+    bool create = true;
+    return GetTagID(title, create);
+}
+
+int TNotesStore::GetTagID(const QString &title, bool &create) {
+    const int id = GetID("tag", title, create, FNextTagID);
+    if (create && OnNewTag)
+        OnNewTag(title);
+    return id;
+}
+
+int TNotesStore::GetTopicID(const QString &ns, const QString &title, bool &create) {
+    const int namespaceId = GetNamespaceID(ns);
+    int id = -1;
+    {
+        TSQLiteTable found = FDatabase->QueryFirstRow(
+            QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
+            {title, qint64(namespaceId)});
+        if (found.RowCount() > 0) {
+            id = int(found.FieldAsInteger(QStringLiteral("id")));
+            create = false;
+        }
+    }
+    if (id < 0 && create) {
+        FDatabase->Execute(
+            QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES(?, ?, ?);"),
+            {qint64(FNextTopicID), title, qint64(namespaceId)});
+        id = FNextTopicID++;
+    }
+    if (create && OnNewTopic)
+        OnNewTopic(title, ns);
+    return id;
+}
+
+QString TNotesStore::InvalidTopicIdMessage() {
+    return QStringLiteral("Internal Error\n\nGetTopic called with invalid ATopicID.\n"
+                          "The topic did not exist and was not created.\n\n"
+                          "Please report this error to the author at\n") +
+           SupportAddress;
+}
+
+std::optional<QByteArray> TNotesStore::GetTopic(int topicId, TTopicPos &pos) {
+    if (topicId == -1) {
+        if (OnShowMessage)
+            OnShowMessage(InvalidTopicIdMessage());
+        return std::nullopt;
+    }
+    TSQLiteTable table = FDatabase->Query(
+        QStringLiteral("SELECT content,x,y,w,h FROM topic WHERE id = ?"), {qint64(topicId)});
+    if (table.RowCount() == 0)
+        return std::nullopt;
+    pos.X = qint32(table.FieldAsInteger(QStringLiteral("x")));
+    pos.Y = qint32(table.FieldAsInteger(QStringLiteral("y")));
+    pos.W = qint32(table.FieldAsInteger(QStringLiteral("w")));
+    pos.H = qint32(table.FieldAsInteger(QStringLiteral("h")));
+    return table.FieldAsBytes(QStringLiteral("content"));
+}
+
+void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title,
+                            const QByteArray &content, const TTopicPos &pos) {
+    const int namespaceId = GetNamespaceID(ns);
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO topic (content, namespace, title, "
+                                       "x, y, w, h, id) VALUES(?, ?,?,?,?,?,?,?)");
+    const qint64 nsId = namespaceId, x = pos.X, y = pos.Y, w = pos.W, h = pos.H, id = topicId;
+    if (!content.isEmpty())
+        FDatabase->ExecuteWithBlob(sql, {content, nsId, title, x, y, w, h, id});
+    else // an empty text value, never an empty blob
+        FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
+}
+
+void TNotesStore::DeleteTopic(int topicId) {
+    QString title, ns;
+    {
+        TSQLiteTable table = FDatabase->Query(
+            QStringLiteral("SELECT topic.title AS topic, namespace.title AS namespace  FROM topic "
+                           "JOIN namespace WHERE topic.id = ? AND namespace.id = topic.namespace;"),
+            {qint64(topicId)});
+        if (table.RowCount() > 0) {
+            title = table.FieldAsString(QStringLiteral("topic"));
+            ns = table.FieldAsString(QStringLiteral("namespace"));
+        }
+    }
+    FDatabase->Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {qint64(topicId)});
+    FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE topic_id = ?"),
+                       {qint64(topicId)});
+    if (OnDeleteTopic)
+        OnDeleteTopic(title, ns);
+}
+
+void TNotesStore::AttachTag(int topicId, const QString &tag) {
+    const int tagId = GetTagID(tag);
+    const bool linked =
+        FDatabase
+            ->QueryFirstRow(
+                QStringLiteral("SELECT topic_id FROM tag_link WHERE tag_id = ? AND topic_id = ?"),
+                {qint64(tagId), qint64(topicId)})
+            .RowCount() > 0;
+    if (!linked)
+        FDatabase->Execute(QStringLiteral("INSERT INTO tag_link (tag_id, topic_id) VALUES(?, ?);"),
+                           {qint64(tagId), qint64(topicId)});
+}
+
+void TNotesStore::DetachTag(int topicId, const QString &tag) {
+    qint64 tagId = -1;
+    {
+        TSQLiteTable table =
+            FDatabase->QueryFirstRow(QStringLiteral("SELECT id FROM tag WHERE title = ?;"), {tag});
+        if (table.RowCount() == 0)
+            return;
+        tagId = table.FieldAsInteger(QStringLiteral("id"));
+    }
+    FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE tag_id = ? AND topic_id = ?;"),
+                       {tagId, qint64(topicId)});
+}
+
+std::optional<QStringList> TNotesStore::ListTags(int topicId) {
+    TSQLiteTable table = FDatabase->Query(
+        QStringLiteral("SELECT tag.title AS title FROM tag JOIN tag_link WHERE tag_link.topic_id "
+                       "= ? AND tag.id = tag_link.tag_id;"),
+        {qint64(topicId)});
+    if (table.RowCount() == 0)
+        return std::nullopt;
+    QStringList titles;
+    for (; !table.Eof(); table.Next())
+        titles.append(table.FieldAsString(QStringLiteral("title")));
+    return titles;
+}
+
+QStringList TNotesStore::SortedTitleIdList(TSQLiteTable &table) {
+    QStringList lines;
+    lines.reserve(table.RowCount());
+    for (; !table.Eof(); table.Next())
+        lines.append(table.FieldAsString(QStringLiteral("title")) + QLatin1Char('=') +
+                     table.FieldAsString(QStringLiteral("id")));
+    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return lines;
+}
+
+std::optional<QStringList> TNotesStore::ListNamespaces() {
+    TSQLiteTable table = FDatabase->Query(QStringLiteral("SELECT * FROM namespace"));
+    if (table.RowCount() == 0)
+        return std::nullopt;
+    return SortedTitleIdList(table);
+}
+
+std::optional<QStringList> TNotesStore::ListTopics(const QString &ns, const QStringList *tags,
+                                                   const QString &content) {
+    const bool join = tags != nullptr && !tags->isEmpty();
+    QString sql = QStringLiteral("SELECT id,title FROM topic");
+    if (join)
+        sql += QStringLiteral(" JOIN tag_link");
+    // Up to three kinds of values are bound in order: namespace, pattern, tags.
+    QList<TSQLiteParam> values;
+    if (ns == QStringLiteral("*")) {
+        sql += QStringLiteral(" WHERE 1");
+    } else {
+        sql += QStringLiteral(" WHERE namespace = ?");
+        values.append(qint64(GetNamespaceID(ns)));
+    }
+    if (!content.isEmpty()) {
+        // The content is mostly a blob, and SQLite may be built so that LIKE never
+        // matches a blob: compare its text.
+        sql += QStringLiteral(" AND CAST(content AS TEXT) LIKE ?");
+        values.append(QLatin1Char('%') + content + QLatin1Char('%'));
+    }
+    if (join) {
+        sql += QStringLiteral(" AND id = tag_link.topic_id AND (0");
+        for (const QString &tag : *tags) {
+            bool create = false;
+            const int tagId = GetTagID(tag, create);
+            if (tagId >= 0) {
+                sql += QStringLiteral(" OR tag_link.tag_id = ?");
+                values.append(qint64(tagId));
+            }
+        }
+        sql += QLatin1Char(')');
+    }
+    TSQLiteTable table = FDatabase->Query(sql, values);
+    if (table.RowCount() == 0)
+        return std::nullopt;
+    return SortedTitleIdList(table);
+}

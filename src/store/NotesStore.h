@@ -1,0 +1,78 @@
+#pragma once
+
+#include "store/SQLiteException.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TSQLiteDatabase;
+class TSQLiteTable;
+
+// The remembered window of a topic: left, top, width and height.
+struct TTopicPos {
+    qint32 X = 0, Y = 0, W = 0, H = 0;
+};
+
+// The notes database. Keeps one transaction open at all times: changes become
+// durable at Checkpoint() and when the store is destroyed. Every failure of the
+// database raises ESQLiteException; "not found" is -1 or an empty optional.
+// Text goes in and out as UTF-8.
+class TNotesStore {
+public:
+    // Opens the file, creating it with the schema when it does not exist, and
+    // begins the transaction.
+    explicit TNotesStore(const QString &fileName);
+    // Drops the namespaces no topic uses, commits and closes. Errors cannot
+    // leave a destructor; call Checkpoint() first to see them.
+    virtual ~TNotesStore();
+    TNotesStore(const TNotesStore &) = delete;
+    TNotesStore &operator=(const TNotesStore &) = delete;
+
+    void Checkpoint();
+
+    // Meta values: names are upper-cased (ASCII letters only) before use.
+    std::optional<QByteArray> GetMetaValue(const QString &name);
+    void SetMetaValue(const QString &name, const QByteArray &content);
+
+    int GetNamespaceID(const QString &title);
+    int GetNamespaceID(const QString &title, bool &create);
+    int GetTagID(const QString &title);
+    int GetTagID(const QString &title, bool &create);
+    // Always creates the namespace; creates the topic when create is true.
+    // create comes back true exactly when a topic row was made.
+    int GetTopicID(const QString &ns, const QString &title, bool &create);
+    std::optional<QByteArray> GetTopic(int topicId, TTopicPos &pos);
+    void SaveTopic(int topicId, const QString &ns, const QString &title, const QByteArray &content,
+                   const TTopicPos &pos);
+    void DeleteTopic(int topicId);
+    void AttachTag(int topicId, const QString &tag);
+    void DetachTag(int topicId, const QString &tag);
+    std::optional<QStringList> ListTags(int topicId);
+    // title=id lines sorted without regard to letter case.
+    std::optional<QStringList> ListNamespaces();
+    // ns "*" lists every namespace. content is matched with LIKE '%content%'.
+    std::optional<QStringList> ListTopics(const QString &ns, const QStringList *tags,
+                                          const QString &content);
+
+    // The text GetTopic(-1) reports through OnShowMessage.
+    static QString InvalidTopicIdMessage();
+
+    std::function<void(const QString &title, const QString &ns)> OnNewTopic, OnDeleteTopic;
+    std::function<void(const QString &title)> OnNewNamespace, OnNewTag;
+    // Set by the program to show a message box.
+    std::function<void(const QString &message)> OnShowMessage;
+
+private:
+    int GetID(const char *table, const QString &title, bool &create, int &nextId);
+    static QString MetaName(const QString &name);
+    static QStringList SortedTitleIdList(TSQLiteTable &table);
+
+    std::unique_ptr<TSQLiteDatabase> FDatabase;
+    qint32 FNextTopicID = 1;
+    qint32 FNextNamespaceID = 1;
+    qint32 FNextTagID = 1;
+};

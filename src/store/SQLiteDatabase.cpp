@@ -1,0 +1,176 @@
+#include "store/SQLiteDatabase.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+namespace {
+
+bool IsError(int rc) {
+    return rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE;
+}
+
+} // namespace
+
+TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) {
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (db == nullptr)
+        throw ESQLiteException(
+            QStringLiteral("Failed to open database \"%1\" : unknown error").arg(fileName));
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw ESQLiteException(
+            QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, message));
+    }
+    // SQLite quietly falls back to read-only for a file it may not write; every
+    // later save would then fail, so refuse the file now.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        throw ESQLiteException(
+            QStringLiteral("Failed to open database \"%1\" : %2")
+                .arg(fileName, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY))));
+    }
+    FDb = db;
+    Execute(QStringLiteral("PRAGMA SYNCHRONOUS=NORMAL;"));
+}
+
+TSQLiteDatabase::~TSQLiteDatabase() {
+    Close();
+}
+
+TSQLiteDatabase::TSQLiteDatabase(TSQLiteDatabase &&other) noexcept
+    : FDb(std::exchange(other.FDb, nullptr)), FFileName(std::move(other.FFileName)) {}
+
+TSQLiteDatabase &TSQLiteDatabase::operator=(TSQLiteDatabase &&other) noexcept {
+    if (this != &other) {
+        Close();
+        FDb = std::exchange(other.FDb, nullptr);
+        FFileName = std::move(other.FFileName);
+    }
+    return *this;
+}
+
+void TSQLiteDatabase::Close() {
+    if (FDb == nullptr)
+        return;
+    if (IsTransactionOpen())
+        sqlite3_exec(FDb, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+}
+
+void TSQLiteDatabase::Raise(const char *message, const QString &sql, int rc) const {
+    QString text = QString::fromUtf8(message);
+    if (IsError(rc))
+        text += QStringLiteral(" \"") + sql + QStringLiteral("\" : ") +
+                QString::fromUtf8(sqlite3_errmsg(FDb));
+    throw ESQLiteException(text);
+}
+
+TSQLiteStatement TSQLiteDatabase::Prepare(const QString &sql, const char *prepareError) {
+    if (FDb == nullptr)
+        throw ESQLiteException(QStringLiteral("Database is closed"));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(FDb, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    TSQLiteStatement statement(FDb, stmt, sql);
+    if (rc != SQLITE_OK)
+        Raise(prepareError, sql, rc);
+    if (statement.IsNull())
+        Raise("Could not prepare SQL statement", sql, rc);
+    return statement;
+}
+
+void TSQLiteDatabase::BindAll(TSQLiteStatement &stmt, const TSQLiteParams &params,
+                              const char *bindError) {
+    int index = 1;
+    for (const TSQLiteParam &param : params) {
+        int rc = SQLITE_OK;
+        if (const auto *number = std::get_if<qint64>(&param))
+            rc = stmt.BindInteger(index, *number);
+        else if (const auto *text = std::get_if<QString>(&param))
+            rc = stmt.BindText(index, *text);
+        else
+            rc = stmt.BindBlob(index, std::get<QByteArray>(param));
+        if (rc != SQLITE_OK)
+            Raise(bindError, stmt.Sql(), rc);
+        ++index;
+    }
+}
+
+void TSQLiteDatabase::Execute(const QString &sql, const TSQLiteParams &params) {
+    TSQLiteStatement stmt = Prepare(sql, "Error executing SQL");
+    BindAll(stmt, params, "Error executing SQL");
+    const int rc = stmt.Step();
+    if (rc != SQLITE_DONE)
+        Raise("Error executing SQL statement", sql, rc);
+}
+
+void TSQLiteDatabase::ExecuteWithBlob(const QString &sql, const TSQLiteParams &params) {
+    if (!sql.contains(QLatin1Char('?')))
+        Raise("SQL must include a ? parameter", sql, SQLITE_OK);
+    TSQLiteStatement stmt = Prepare(sql, "Could not prepare SQL statement");
+    for (const TSQLiteParam &param : params) {
+        const auto *blob = std::get_if<QByteArray>(&param);
+        if (blob && blob->isEmpty())
+            Raise("Error getting memory to save blob", sql, SQLITE_OK);
+    }
+    BindAll(stmt, params, "Error binding blob to database");
+    const int rc = stmt.Step();
+    if (rc != SQLITE_DONE)
+        Raise("Error executing SQL statement", sql, rc);
+}
+
+TSQLiteTable TSQLiteDatabase::Query(const QString &sql, const TSQLiteParams &params) {
+    return Read(sql, params, -1);
+}
+
+TSQLiteTable TSQLiteDatabase::QueryFirstRow(const QString &sql, const TSQLiteParams &params) {
+    return Read(sql, params, 1);
+}
+
+TSQLiteTable TSQLiteDatabase::Read(const QString &sql, const TSQLiteParams &params, int maxRows) {
+    TSQLiteStatement stmt = Prepare(sql, "Error executing SQL");
+    BindAll(stmt, params, "Error executing SQL");
+    QStringList columns;
+    const int columnCount = stmt.ColumnCount();
+    columns.reserve(columnCount);
+    for (int i = 0; i < columnCount; ++i)
+        columns.append(stmt.ColumnName(i));
+    QList<TSQLiteTable::TRow> rows;
+    while (maxRows < 0 || rows.size() < maxRows) {
+        const int rc = stmt.Step();
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_BUSY)
+            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+        if (rc != SQLITE_ROW)
+            Raise("Could not retrieve data", sql, rc);
+        TSQLiteTable::TRow row;
+        row.reserve(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            row.append({stmt.ColumnText(i), stmt.ColumnIsNull(i)});
+        rows.append(std::move(row));
+    }
+    return TSQLiteTable(std::move(columns), std::move(rows));
+}
+
+void TSQLiteDatabase::BeginTransaction() {
+    if (IsTransactionOpen())
+        throw ESQLiteException(QStringLiteral("Transaction already open"));
+    Execute(QStringLiteral("BEGIN TRANSACTION;"));
+}
+
+void TSQLiteDatabase::Commit() {
+    Execute(QStringLiteral("COMMIT;"));
+}
+
+void TSQLiteDatabase::Rollback() {
+    Execute(QStringLiteral("ROLLBACK;"));
+}
+
+bool TSQLiteDatabase::IsTransactionOpen() const {
+    return FDb != nullptr && sqlite3_get_autocommit(FDb) == 0;
+}

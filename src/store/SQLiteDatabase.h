@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/SQLiteException.h"
+#include "store/SQLiteStatement.h"
+#include "store/SQLiteTable.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <variant>
+
+struct sqlite3;
+
+// A value bound to a statement parameter: an integer, a text (bound as UTF-8
+// text) or a blob.
+using TSQLiteParam = std::variant<qint64, QString, QByteArray>;
+using TSQLiteParams = QList<TSQLiteParam>;
+
+// One SQLite connection; closed by its destructor (rolling back an open
+// transaction first). Movable, not copyable. Every failure raises
+// ESQLiteException; every value goes in as a bound parameter.
+class TSQLiteDatabase {
+public:
+    // Opens the file, creating it when absent, and sets SYNCHRONOUS=NORMAL.
+    // A file that can only be opened read-only is refused.
+    explicit TSQLiteDatabase(const QString &fileName);
+    ~TSQLiteDatabase();
+    TSQLiteDatabase(TSQLiteDatabase &&other) noexcept;
+    TSQLiteDatabase &operator=(TSQLiteDatabase &&other) noexcept;
+    TSQLiteDatabase(const TSQLiteDatabase &) = delete;
+    TSQLiteDatabase &operator=(const TSQLiteDatabase &) = delete;
+
+    // Runs one statement that returns no rows.
+    void Execute(const QString &sql, const TSQLiteParams &params = {});
+    // Runs one statement that returns no rows and binds a blob: the text must
+    // hold a "?" parameter, and a blob parameter must not be empty.
+    void ExecuteWithBlob(const QString &sql, const TSQLiteParams &params);
+    // Runs a statement and reads its whole result.
+    TSQLiteTable Query(const QString &sql, const TSQLiteParams &params = {});
+    // The same, reading no further than the first row: for lookups that use
+    // only the first row, so that a scan stops where the row is found.
+    TSQLiteTable QueryFirstRow(const QString &sql, const TSQLiteParams &params = {});
+
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+    bool IsTransactionOpen() const;
+    void Close();
+
+    const QString &FileName() const { return FFileName; }
+
+private:
+    TSQLiteTable Read(const QString &sql, const TSQLiteParams &params, int maxRows);
+    TSQLiteStatement Prepare(const QString &sql, const char *prepareError);
+    void BindAll(TSQLiteStatement &stmt, const TSQLiteParams &params, const char *bindError);
+    [[noreturn]] void Raise(const char *message, const QString &sql, int rc) const;
+
+    sqlite3 *FDb = nullptr;
+    QString FFileName;
+};

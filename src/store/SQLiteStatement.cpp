@@ -1,0 +1,69 @@
+#include "store/SQLiteStatement.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+TSQLiteStatement::TSQLiteStatement(sqlite3 *db, sqlite3_stmt *stmt, QString sql)
+    : FDb(db), FStmt(stmt), FSql(std::move(sql)) {}
+
+TSQLiteStatement::~TSQLiteStatement() {
+    sqlite3_finalize(FStmt);
+}
+
+TSQLiteStatement::TSQLiteStatement(TSQLiteStatement &&other) noexcept
+    : FDb(std::exchange(other.FDb, nullptr)), FStmt(std::exchange(other.FStmt, nullptr)),
+      FSql(std::move(other.FSql)) {}
+
+TSQLiteStatement &TSQLiteStatement::operator=(TSQLiteStatement &&other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(FStmt);
+        FDb = std::exchange(other.FDb, nullptr);
+        FStmt = std::exchange(other.FStmt, nullptr);
+        FSql = std::move(other.FSql);
+    }
+    return *this;
+}
+
+int TSQLiteStatement::BindInteger(int index, qint64 value) {
+    return sqlite3_bind_int64(FStmt, index, value);
+}
+
+int TSQLiteStatement::BindText(int index, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    // An empty QByteArray may have a null data pointer, which would bind NULL.
+    return sqlite3_bind_text64(FStmt, index, utf8.isEmpty() ? "" : utf8.constData(),
+                               sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int TSQLiteStatement::BindBlob(int index, const QByteArray &blob) {
+    return sqlite3_bind_blob64(FStmt, index, blob.constData(), sqlite3_uint64(blob.size()),
+                               SQLITE_TRANSIENT);
+}
+
+int TSQLiteStatement::Step() {
+    return sqlite3_step(FStmt);
+}
+
+int TSQLiteStatement::ColumnCount() const {
+    return sqlite3_column_count(FStmt);
+}
+
+QString TSQLiteStatement::ColumnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(FStmt, column));
+}
+
+bool TSQLiteStatement::ColumnIsNull(int column) const {
+    return sqlite3_column_type(FStmt, column) == SQLITE_NULL;
+}
+
+QByteArray TSQLiteStatement::ColumnText(int column) const {
+    // sqlite3_column_text must come before sqlite3_column_bytes; a blob comes
+    // back unchanged, whatever bytes it holds.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, column));
+    const int size = sqlite3_column_bytes(FStmt, column);
+    return text ? QByteArray(text, size) : QByteArray();
+}
+
+qint64 TSQLiteStatement::ColumnInteger(int column) const {
+    return sqlite3_column_int64(FStmt, column);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement; finalized by its destructor. Movable, not copyable.
+// A null statement (text holding no SQL) is valid to hold but not to run.
+class TSQLiteStatement {
+public:
+    TSQLiteStatement() = default;
+    // Takes ownership of stmt.
+    TSQLiteStatement(sqlite3 *db, sqlite3_stmt *stmt, QString sql);
+    ~TSQLiteStatement();
+    TSQLiteStatement(TSQLiteStatement &&other) noexcept;
+    TSQLiteStatement &operator=(TSQLiteStatement &&other) noexcept;
+    TSQLiteStatement(const TSQLiteStatement &) = delete;
+    TSQLiteStatement &operator=(const TSQLiteStatement &) = delete;
+
+    bool IsNull() const { return FStmt == nullptr; }
+    const QString &Sql() const { return FSql; }
+
+    // Parameters are numbered from 1. Each returns SQLite's result code.
+    int BindInteger(int index, qint64 value);
+    int BindText(int index, const QString &text);
+    int BindBlob(int index, const QByteArray &blob);
+
+    // sqlite3_step's result code (SQLITE_ROW, SQLITE_DONE or an error).
+    int Step();
+    int ColumnCount() const;
+    QString ColumnName(int column) const;
+    bool ColumnIsNull(int column) const;
+    // The column's value as SQLite's text, every byte of it.
+    QByteArray ColumnText(int column) const;
+    qint64 ColumnInteger(int column) const;
+
+private:
+    sqlite3 *FDb = nullptr;
+    sqlite3_stmt *FStmt = nullptr;
+    QString FSql;
+};

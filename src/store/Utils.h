@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The number of maximal runs of separators in text. Word characters are the
+// ASCII letters, the digits and "_"; everything else separates.
+int WordCount(const QString &text);
+// The serial number of the volume holding path as 8 upper-case hex digits,
+// or the empty text when it cannot be read.
+QString VolumeSerial(const QString &path);
+// The user's documents folder, or the empty text when it cannot be resolved.
+QString DocumentsFolderPath();
+int Larger(int a, int b);
+int Smaller(int a, int b);

@@ -1,0 +1,131 @@
+// The About box: its news fetch against a local HTTP server (done, failed,
+// slow) and the release-notes link.
+#include "dialogs/frmAbout.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+// A tiny HTTP server on 127.0.0.1: answers every request with the configured
+// status and body after an optional delay, and keeps the request it read.
+class TNewsServer : public QObject {
+    Q_OBJECT
+public:
+    QByteArray Status = "200 OK";
+    QByteArray Body;
+    int DelayMs = 0;
+    QByteArray Request;
+
+    TNewsServer() {
+        QVERIFY(FServer.listen(QHostAddress::LocalHost));
+        connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = FServer.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                Request += socket->readAll();
+                if (!Request.contains("\r\n\r\n"))
+                    return;
+                QTimer::singleShot(DelayMs, socket, [this, socket] {
+                    socket->write("HTTP/1.0 " + Status + "\r\nContent-Type: text/html\r\n" +
+                                  "Content-Length: " + QByteArray::number(Body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + Body);
+                    socket->disconnectFromHost();
+                });
+            });
+        });
+    }
+    QUrl Url() const {
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1/jotwell-news.html").arg(FServer.serverPort()));
+    }
+
+private:
+    QTcpServer FServer;
+};
+
+class TestFrmAbout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void address() {
+        QCOMPARE(TfrmAbout::NewsAddress().path(), QStringLiteral("/jotwell-news.html"));
+        QCOMPARE(TfrmAbout::NewsAddress().scheme(), QStringLiteral("http"));
+    }
+
+    // Carriage returns become blanks and line feeds disappear; the request
+    // carries our user agent and asks every cache to step aside.
+    void newsDone() {
+        TNewsServer server;
+        server.Body = "<b>Line one</b>\r\nLine two\nend";
+        TfrmAbout about(server.Url());
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(about.htNews->text(), QStringLiteral("Requesting news..."));
+        QSignalSpy finished(&about, &TfrmAbout::NewsFinished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(about.htNews->text(), QStringLiteral("<b>Line one</b> Line twoend"));
+        const QByteArray request = server.Request.toLower();
+        QVERIFY2(request.startsWith("get /jotwell-news.html http/1."), request.constData());
+        QVERIFY(request.contains("\r\nuser-agent: jedi-vcl\r\n"));
+        QVERIFY(request.contains("\r\ncache-control: no-cache"));
+        QVERIFY(request.contains("\r\npragma: no-cache"));
+    }
+
+    void newsFailed_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("not found") << false;
+        QTest::newRow("connection refused") << true;
+    }
+    void newsFailed() {
+        QFETCH(bool, refused);
+        QUrl url;
+        TNewsServer server;
+        server.Status = "404 Not Found";
+        server.Body = "missing";
+        if (refused) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url = QUrl(
+                QStringLiteral("http://127.0.0.1:%1/jotwell-news.html").arg(closed.serverPort()));
+        } else {
+            url = server.Url();
+        }
+        TfrmAbout about(url);
+        QSignalSpy finished(&about, &TfrmAbout::NewsFinished);
+        QVERIFY(finished.wait(5000));
+        const QString text = about.htNews->text();
+        QVERIFY2(text.startsWith("<b>Can't get news from server</b>: "), qPrintable(text));
+        QVERIFY(text.size() > QStringLiteral("<b>Can't get news from server</b>: ").size());
+    }
+
+    // A slow server: the box shows "Requesting news..." while it is open, and
+    // the text changes in place when the answer comes.
+    void newsSlow() {
+        TNewsServer server;
+        server.Body = "late news";
+        server.DelayMs = 400;
+        TfrmAbout about(server.Url());
+        about.show();
+        QTest::qWait(150);
+        QCOMPARE(about.htNews->text(), QStringLiteral("Requesting news..."));
+        QTRY_COMPARE_WITH_TIMEOUT(about.htNews->text(), QStringLiteral("late news"), 5000);
+        QVERIFY(about.isVisible());
+    }
+
+    void releaseNotesLink() {
+        TNewsServer server;
+        TfrmAbout about(server.Url());
+        int runs = 0;
+        about.OnReleaseNotes = [&runs] { ++runs; };
+        QCOMPARE(about.JvHTLabel3->text(),
+                 QStringLiteral("<a href=\"ReleaseNotes\">Release Notes</a>"));
+        emit about.JvHTLabel3->linkActivated("releasenotes");
+        QCOMPARE(runs, 0);
+        emit about.JvHTLabel3->linkActivated("ReleaseNotes");
+        QCOMPARE(runs, 1);
+    }
+};
+
+QTEST_MAIN(TestFrmAbout)
+#include "tst_frmabout.moc"

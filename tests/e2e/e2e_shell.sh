@@ -1,0 +1,401 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real Jotwell: a copy of the executable in a temporary
+# folder, a temporary home, runtime and data folders, a private X server, and
+# trayer for a system tray. Each scenario checks the files afterwards: the
+# settings file, the log lines in order, the database's meta values.
+#
+# usage: e2e_shell.sh <Jotwell executable> <e2e_dbtool executable>
+set -u
+
+JOTWELL_BUILT=$(readlink -f "$1")
+DBTOOL=$(readlink -f "$2")
+
+if [ -z "${JOTWELL_E2E_INNER:-}" ]; then
+    if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
+        echo "SKIP: Xvfb is not installed (apt-get install xvfb xauth); no end-to-end runs."
+        exit 77
+    fi
+    for tool in xdotool trayer xauth; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "FAIL: $tool is missing (apt-get install xdotool trayer xauth)" >&2
+            exit 1
+        fi
+    done
+    export JOTWELL_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
+fi
+
+export QT_QPA_PLATFORM=xcb
+unset QT_LOGGING_RULES SESSION_MANAGER
+FAILED=0
+SCENARIO=""
+ROOT=$(mktemp -d /tmp/jotwell-e2e.XXXXXX)
+PIDS=()
+
+cleanup() {
+    local p
+    for p in "${PIDS[@]}"; do
+        kill "$p" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$ROOT"
+}
+trap cleanup EXIT
+
+FAILS=0
+SCENARIO_FAILS=0
+fail() {
+    echo "FAIL [$SCENARIO]: $*" >&2
+    FAILED=1
+    FAILS=$((FAILS + 1))
+}
+# Reports a part of a scenario: ok when nothing failed since the last report.
+pass() {
+    if [ $FAILS -eq $SCENARIO_FAILS ]; then
+        echo "ok   [$SCENARIO] $*"
+    else
+        echo "not ok [$SCENARIO] $*"
+    fi
+    SCENARIO_FAILS=$FAILS
+}
+
+# A fresh place for one scenario: $EXE (a copy of the executable), $HOME with a
+# Documents folder, private runtime and data folders.
+fresh() {
+    SCENARIO=$1
+    T="$ROOT/$1"
+    EXE="$T/exe"
+    mkdir -p "$EXE" "$T/home/Documents" "$T/run"
+    chmod 700 "$T/run"
+    cp "$JOTWELL_BUILT" "$EXE/Jotwell"
+    export HOME="$T/home" XDG_RUNTIME_DIR="$T/run" XDG_DATA_HOME="$T/home/.local/share" \
+        XDG_CONFIG_HOME="$T/home/.config" XDG_CACHE_HOME="$T/home/.cache"
+    LOG="$EXE/Jotwell.log"
+    DOCS="$T/home/Documents"
+}
+
+# wait_for <seconds> <command...>: polls until the command succeeds.
+wait_for() {
+    local limit=$(($1 * 10)) i=0
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        i=$((i + 1))
+        [ $i -ge $limit ] && return 1
+        sleep 0.1
+    done
+    return 0
+}
+
+log_has() { grep -q -F -- "]>$1"$'\r' "$LOG" 2>/dev/null; }
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+window_exists() { [ -n "$(window_named "$1")" ]; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+start_jotwell() {
+    "$EXE/Jotwell" >"$T/stdout.txt" 2>&1 &
+    JPID=$!
+    PIDS+=("$JPID")
+}
+
+# wait_exit <pid> <seconds>: the exit status, or 124 after the time is up.
+wait_exit() {
+    if ! wait_for "$2" gone "$1"; then
+        kill -9 "$1" 2>/dev/null
+        wait "$1" 2>/dev/null
+        return 124
+    fi
+    wait "$1" 2>/dev/null
+}
+
+start_tray() {
+    trayer --edge top --align left --widthtype pixel --width 200 --height 24 \
+        --SetDockType true --expand false >"$T/trayer.txt" 2>&1 &
+    TRAYPID=$!
+    PIDS+=("$TRAYPID")
+    wait_for 5 bash -c "xdotool search --class trayer | grep -q ." || fail "trayer did not start: $(cat "$T/trayer.txt")"
+}
+stop_tray() {
+    kill "$TRAYPID" 2>/dev/null
+    wait "$TRAYPID" 2>/dev/null
+}
+
+# The log's messages (what follows "]>"), CR removed.
+log_messages() { sed -e 's/\r$//' -e 's/^\[[^]]*\]>//' "$LOG"; }
+
+# expect_log <line>...: the log holds exactly these messages, in this order.
+# "@SERIAL" stands for the volume serial line (8 hex digits, or empty).
+expect_log() {
+    local expected actual i=0 line
+    mapfile -t actual < <(log_messages)
+    for expected in "$@"; do
+        line=${actual[$i]-<none>}
+        if [ "$expected" = "@SERIAL" ]; then
+            [[ "$line" =~ ^([0-9A-F]{8})?$ ]] || fail "log line $((i + 1)): '$line' is no volume serial"
+        elif [ "$line" != "$expected" ]; then
+            fail "log line $((i + 1)): expected '$expected', got '$line'"
+        fi
+        i=$((i + 1))
+    done
+    [ ${#actual[@]} -eq $i ] || fail "log has ${#actual[@]} lines, expected $i"
+    grep -q -v $'\r$' "$LOG" && fail "log lines must end with CR LF"
+    grep -q -v '^\[[^]]*\]>' "$LOG" && fail "a log line lacks the [time]> prefix"
+    return 0
+}
+
+# expect_settings <file> <line>...: the settings file holds exactly these lines (CR LF).
+expect_settings() {
+    local file=$1
+    shift
+    [ -f "$file" ] || { fail "no settings file $file"; return; }
+    local want
+    want=$(printf '%s\r\n' "$@")
+    [ "$(cat "$file")" = "$want" ] || fail "settings file $file: got $(cat -A "$file" | tr '\n' ' ')"
+}
+
+expect_meta() {
+    local got
+    got=$("$DBTOOL" meta "$1" "$2")
+    [ "$got" = "$3" ] || fail "meta value $2 of $1: expected '$3', got '$got'"
+}
+
+expect_status() {
+    [ "$1" = "$2" ] || fail "exit status $1, expected $2 (stdout/stderr: $(head -c 500 "$T/stdout.txt"))"
+}
+
+START_LINES=("========= Jotwell starting up =========")
+started_up() { log_has "Restoring sessing" && sleep 0.3; }
+
+SHUTDOWN=("Jotwell shutting down" "Close open windows" "Commit finished" "Session End")
+END_SESSION="Got EM_ENDSESSION message, quitting"
+
+# Right-clicks our icon in the tray and chooses "&Quit" by its mnemonic.
+quit_from_tray() {
+    local tray geometry x y
+    tray=$(xdotool search --class trayer | head -n1)
+    eval "$(xdotool getwindowgeometry --shell "$tray")"
+    # The first (only) icon sits at the start of the panel.
+    xdotool mousemove $((X + 12)) $((Y + 12)) click 3
+    wait_for 5 bash -c "xdotool search --onlyvisible --class Jotwell | while read w; do \
+        xdotool getwindowname \$w; done | grep -q ." || true
+    sleep 0.5
+    xdotool key q
+}
+
+# ---------------------------------------------------------------------------
+# 1. First start: no database anywhere. First Launch asks; the test answers it
+#    with a new file name typed into the file dialog; quit from the tray menu.
+fresh first-launch
+start_tray
+start_jotwell
+if wait_for 15 window_exists "Jotwell 3.0 First Launch"; then
+    w=$(window_named "Jotwell 3.0 First Launch")
+    xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool key Return # "Select..." is the default button
+    if wait_for 10 window_exists "Select Jotwell Database"; then
+        f=$(window_named "Select Jotwell Database")
+        xdotool windowfocus --sync "$f" 2>/dev/null
+        sleep 0.3
+        xdotool key ctrl+a
+        xdotool type --delay 5 "$DOCS/mynotes"
+        xdotool key Return
+    else
+        fail "the file dialog did not open"
+    fi
+else
+    fail "the First Launch dialog did not open"
+fi
+if wait_for 15 started_up; then
+    quit_from_tray
+    wait_exit "$JPID" 15
+    expect_status $? 0
+    expect_log "${START_LINES[@]}" "Database value needs to be set" \
+        "    Setting database to $DOCS/mynotes" @SERIAL \
+        "Attempting to open NotesStore at $DOCS/mynotes" "Restoring sessing" "${SHUTDOWN[@]}"
+    expect_settings "$DOCS/Jotwell3.ini" "OpenTopic=tab" "NamespaceWindows=yes" \
+        "database=$DOCS/mynotes"
+    expect_meta "$DOCS/mynotes" properties $'list.visible=false\r'
+    expect_meta "$DOCS/mynotes" session ""
+    [ "$("$DBTOOL" tables "$DOCS/mynotes" | tr '\n' ' ')" = "meta_value namespace tag tag_link topic 1 " ] ||
+        fail "the new database lacks the schema"
+    pass "First Launch answered, database made, quit from the tray"
+else
+    fail "start-up did not finish: $(cat "$LOG" 2>/dev/null)"
+    kill "$JPID" 2>/dev/null
+fi
+stop_tray
+
+# ---------------------------------------------------------------------------
+# 1b. First Launch quit: the program ends, the settings file is still written.
+fresh first-launch-quit
+start_jotwell
+if wait_for 15 window_exists "Jotwell 3.0 First Launch"; then
+    xdotool windowfocus --sync "$(window_named "Jotwell 3.0 First Launch")" 2>/dev/null
+    xdotool key Escape
+    wait_exit "$JPID" 10
+    expect_status $? 0
+    expect_log "${START_LINES[@]}" "Database value needs to be set" "    User canceled select dialog"
+    expect_settings "$DOCS/Jotwell3.ini" "OpenTopic=tab" "NamespaceWindows=yes"
+    pass "First Launch quit ends the program"
+else
+    fail "the First Launch dialog did not open"
+fi
+
+# SIGTERM while First Launch asks: the dialog closes, the same clean end.
+fresh first-launch-sigterm
+start_jotwell
+if wait_for 15 window_exists "Jotwell 3.0 First Launch"; then
+    kill -TERM "$JPID"
+    wait_exit "$JPID" 10
+    expect_status $? 0
+    expect_log "${START_LINES[@]}" "Database value needs to be set" "$END_SESSION" \
+        "    User canceled select dialog"
+    expect_settings "$DOCS/Jotwell3.ini" "OpenTopic=tab" "NamespaceWindows=yes"
+    pass "SIGTERM during First Launch ends the program cleanly"
+else
+    fail "the First Launch dialog did not open"
+fi
+
+# ---------------------------------------------------------------------------
+# 2. A database beside the executable wins; the settings key is left as it is.
+fresh beside-exe
+"$DBTOOL" make "$EXE/Jotwell.jdb" "properties=list.visible=False\\r\\n" || fail "dbtool make"
+printf 'database=%s\r\nOpenTopic=window\r\n' "$T/elsewhere.jdb" >"$EXE/Jotwell3.ini"
+start_jotwell
+if wait_for 15 started_up; then
+    kill -TERM "$JPID"
+    wait_exit "$JPID" 15
+    expect_status $? 0
+    expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $EXE/Jotwell.jdb" \
+        "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
+    expect_settings "$EXE/Jotwell3.ini" "database=$T/elsewhere.jdb" "OpenTopic=window" \
+        "NamespaceWindows=yes"
+    [ -e "$T/elsewhere.jdb" ] && fail "the settings key's file was made"
+    expect_meta "$EXE/Jotwell.jdb" properties $'list.visible=False\r'
+    pass "database beside the executable, SIGTERM"
+else
+    fail "start-up did not finish"
+fi
+
+# ---------------------------------------------------------------------------
+# 3. The settings key names a missing file, Default.jdb is beside us: copied.
+fresh default-copy
+"$DBTOOL" make "$EXE/Default.jdb" "marker=from Default.jdb" || fail "dbtool make"
+printf 'database=%s\r\n' "$T/data/notes.jdb" >"$DOCS/Jotwell3.ini"
+mkdir -p "$T/data"
+start_jotwell
+if wait_for 15 started_up; then
+    kill -INT "$JPID"
+    wait_exit "$JPID" 15
+    expect_status $? 0
+    expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $T/data/notes.jdb" \
+        "Database does not exist, copying Default.jdb to the new database file." \
+        "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
+    expect_meta "$T/data/notes.jdb" marker "from Default.jdb"
+    expect_meta "$EXE/Default.jdb" properties "<missing>"
+    expect_settings "$DOCS/Jotwell3.ini" "database=$T/data/notes.jdb" "OpenTopic=tab" \
+        "NamespaceWindows=yes"
+    pass "Default.jdb copied to the missing database, SIGINT"
+else
+    fail "start-up did not finish"
+fi
+# Second run on the same files: the existing database is not overwritten.
+"$DBTOOL" make "$T/data/notes.jdb" "marker=mine" || fail "dbtool make"
+rm -f "$LOG"
+start_jotwell
+if wait_for 15 started_up; then
+    kill -HUP "$JPID"
+    wait_exit "$JPID" 15
+    expect_status $? 0
+    log_has "Database does not exist, copying Default.jdb to the new database file." &&
+        fail "copied over an existing database"
+    expect_meta "$T/data/notes.jdb" marker "mine"
+    pass "an existing database is never overwritten, SIGHUP"
+else
+    fail "start-up did not finish"
+fi
+
+# ---------------------------------------------------------------------------
+# 4. The settings key names a missing file, no Default.jdb: a new database.
+fresh new-database
+printf 'database=%s\r\n' "$T/fresh.jdb" >"$DOCS/Jotwell3.ini"
+start_jotwell
+if wait_for 15 started_up; then
+    kill -TERM "$JPID"
+    wait_exit "$JPID" 15
+    expect_status $? 0
+    log_has "Database does not exist, copying Default.jdb to the new database file." &&
+        fail "copy logged without Default.jdb"
+    [ "$("$DBTOOL" tables "$T/fresh.jdb" | tr '\n' ' ')" = "meta_value namespace tag tag_link topic 1 " ] ||
+        fail "the new database lacks the schema"
+    expect_meta "$T/fresh.jdb" properties $'list.visible=false\r'
+    pass "new empty database with the schema"
+else
+    fail "start-up did not finish"
+fi
+
+# ---------------------------------------------------------------------------
+# 5. A start-up step fails (database in a missing folder): the error box, then
+#    a clean end with the settings file written.
+fresh startup-error
+printf 'database=%s\r\n' "$T/no-such-folder/x.jdb" >"$DOCS/Jotwell3.ini"
+start_jotwell
+if wait_for 15 window_exists "Jotwell"; then
+    xdotool windowfocus --sync "$(window_named "Jotwell")" 2>/dev/null
+    xdotool key Return
+    wait_exit "$JPID" 10
+    expect_status $? 1
+    expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $T/no-such-folder/x.jdb"
+    expect_settings "$DOCS/Jotwell3.ini" "database=$T/no-such-folder/x.jdb" "OpenTopic=tab" \
+        "NamespaceWindows=yes"
+    pass "failed start-up: error box, clean end"
+else
+    fail "no error box: $(cat "$T/stdout.txt")"
+    kill "$JPID" 2>/dev/null
+fi
+
+# ---------------------------------------------------------------------------
+# 6. A second instance, with a tray: the message box; the first runs on.
+#    Without a tray: no box, the running instance is asked to come forward.
+fresh second-instance
+printf 'database=%s\r\n' "$T/notes.jdb" >"$DOCS/Jotwell3.ini"
+start_tray
+start_jotwell
+FIRST=$JPID
+if wait_for 15 started_up; then
+    start_jotwell
+    SECOND=$JPID
+    if wait_for 10 window_exists "Information"; then
+        xdotool windowfocus --sync "$(window_named "Information")" 2>/dev/null
+        xdotool key Return
+        wait_exit "$SECOND" 10
+        expect_status $? 0
+        gone "$FIRST" && fail "the first instance ended"
+        pass "second instance with a tray: message box"
+    else
+        fail "the second instance showed no message box"
+        kill "$SECOND" 2>/dev/null
+    fi
+    stop_tray
+    sleep 0.5
+    start_jotwell
+    SECOND=$JPID
+    wait_exit "$SECOND" 10
+    expect_status $? 0
+    window_exists "Information" && fail "a message box without a tray"
+    gone "$FIRST" && fail "the first instance ended"
+    pass "second instance without a tray: asks the running one, no box"
+    kill -TERM "$FIRST"
+    wait_exit "$FIRST" 15
+    expect_status $? 0
+    expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $T/notes.jdb" \
+        "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
+else
+    fail "start-up did not finish"
+    stop_tray
+fi
+
+if [ $FAILED -ne 0 ]; then
+    echo "end-to-end runs FAILED"
+    exit 1
+fi
+echo "all end-to-end runs passed"

@@ -1,0 +1,430 @@
+// The main form: tray menu, start-up and shutdown against a real database
+// file, the activity log and its window, Hide/Unhide, the checkpoint.
+#include "shell/Guarded.h"
+#include "shell/core/LogFile.h"
+#include "shell/frmLog.h"
+#include "shell/frmMain.h"
+#include "store/NotesStore.h"
+#include "store/Properties.h"
+#include "store/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *FExe = nullptr;
+    QTemporaryDir *FData = nullptr;
+    QStringList FErrors;
+
+    TShellPaths Paths() const { return {FExe->path(), FData->path()}; }
+    QString DbPath() const { return FData->filePath("notes.jdb"); }
+
+    // The lines logged since the latest start-up began (the file may hold earlier runs).
+    static QStringList Descriptions(const TfrmMain &form) {
+        QStringList lines;
+        for (const TLogRecord &r : form.LogFile.Records())
+            lines << r.Description;
+        const qsizetype start = lines.lastIndexOf("========= Jotwell starting up =========");
+        return start > 0 ? lines.mid(start) : lines;
+    }
+    static QByteArray Meta(const QString &db, const QString &name) {
+        TNotesStore store(db);
+        return store.GetMetaValue(name).value_or("<missing>");
+    }
+
+private slots:
+    void init() {
+        FExe = new QTemporaryDir;
+        FData = new QTemporaryDir;
+        FErrors.clear();
+        ResetSettingsForTests();
+        ResetPropertiesForTests();
+        ErrorBoxHook = [this](const QString &m) { FErrors << m; };
+    }
+    void cleanup() {
+        ErrorBoxHook = nullptr;
+        delete FExe;
+        delete FData;
+    }
+
+    void trayMenuItems() {
+        TfrmMain form(Paths());
+        struct Item {
+            const char *Caption, *Shortcut, *Hint;
+            bool HasIcon, Visible, Enabled, Checkable;
+        };
+        const Item expected[] = {
+            {"&Home", "", "", true, true, true, false},
+            {nullptr, "", "", false, true, true, false},
+            {"&Topic List", "Ctrl+T", "Show the topic list.", true, true, true, false},
+            {"&Tag Manager...", "Ctrl+G", "Show the tag manager.", true, true, true, false},
+            {"&Hide", "Ctrl+H", "", false, true, true, false},
+            {"Un&hide", "Ctrl+H", "", false, false, false, false},
+            {"&Show Log", "", "", false, true, true, true},
+            {"&Settings...", "", "General settings for this notes store.", true, true, true, false},
+            {nullptr, "", "", false, true, true, false},
+            {"&About...", "F1", "", true, true, true, false},
+            {"&Release Notes", "", "", true, true, true, false},
+            {nullptr, "", "", false, true, true, false},
+            {"&Quit", "", "Shut down Jotwell.", false, true, true, false},
+        };
+        const QList<QAction *> actions = form.popMenu->actions();
+        QCOMPARE(actions.size(), qsizetype(std::size(expected)));
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const Item &e = expected[i];
+            QAction *a = actions.at(i);
+            if (!e.Caption) {
+                QVERIFY2(a->isSeparator(), qPrintable(QString::number(i)));
+                continue;
+            }
+            QCOMPARE(a->text(), QString::fromLatin1(e.Caption));
+            QCOMPARE(a->shortcut().toString(), QString::fromLatin1(e.Shortcut));
+            if (*e.Hint)
+                QCOMPARE(a->toolTip(), QString::fromLatin1(e.Hint));
+            QCOMPARE(!a->icon().isNull(), e.HasIcon);
+            QCOMPARE(a->isVisible(), e.Visible);
+            QCOMPARE(a->isEnabled(), e.Enabled);
+            QCOMPARE(a->isCheckable(), e.Checkable);
+        }
+        QVERIFY(!form.aShowLog->isChecked());
+        QCOMPARE(form.aQuit, actions.last());
+        // Inert until start-up has finished: no menu, and clicks are not handled.
+        QVERIFY(!form.TrayIcon->contextMenu());
+        QVERIFY(!form.TrayResponsive());
+        QVERIFY(form.TrayIcon->toolTip().isEmpty());
+        QCOMPARE(form.tCommit->interval(), 360000);
+        QVERIFY(form.tCommit->isActive());
+        QCOMPARE(form.Timer1->interval(), 100);
+    }
+
+    // Settings key pointing at a missing file, no Default.jdb: a new database is
+    // made there; shutdown writes the meta values in order and logs each step.
+    void startupAndShutdown() {
+        Settings().SetValue("database", DbPath());
+        {
+            TfrmMain form(Paths());
+            QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+            QVERIFY(form.TrayResponsive());
+            QCOMPARE(form.TrayIcon->contextMenu(), form.popMenu);
+            QCOMPARE(Properties()->Value("list.visible"), QStringLiteral("false"));
+            QVERIFY(QFile::exists(DbPath()));
+            const QStringList lines = Descriptions(form);
+            QCOMPARE(lines.size(), 4);
+            QCOMPARE(lines.at(0), QStringLiteral("========= Jotwell starting up ========="));
+            QVERIFY(lines.at(1).isEmpty() || lines.at(1).size() == 8);
+            QCOMPARE(lines.at(2), "Attempting to open NotesStore at " + DbPath());
+            QCOMPARE(lines.at(3), QStringLiteral("Restoring sessing"));
+            QCOMPARE(form.frmLog()->mLog->toPlainText(), "\n" + lines.join('\n'));
+
+            form.FormClose();
+            QVERIFY(form.Closed());
+            QVERIFY(!form.Store());
+            QCOMPARE(Descriptions(form).mid(4),
+                     (QStringList{"Jotwell shutting down", "Close open windows", "Commit finished",
+                                  "Session End"}));
+            form.FormClose(); // once only
+            QCOMPARE(Descriptions(form).size(), 8);
+        }
+        QCOMPARE(Meta(DbPath(), "properties"), QByteArray("list.visible=false\r\n"));
+        QCOMPARE(Meta(DbPath(), "session"), QByteArray(""));
+        QCOMPARE(Settings().Value("database"), DbPath()); // unchanged
+        // The log file holds the same lines.
+        QFile log(FExe->filePath("Jotwell.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> fileLines = log.readAll().split('\n');
+        QCOMPARE(fileLines.size(), 9);
+        QVERIFY(fileLines.at(0).startsWith('['));
+        QVERIFY(fileLines.at(0).endsWith("]>========= Jotwell starting up =========\r"));
+        QVERIFY(fileLines.at(7).endsWith("]>Session End\r"));
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    // A database beside the executable wins over the settings key.
+    void databaseBesideExecutableWins() {
+        Settings().SetValue("database", DbPath());
+        { TNotesStore make(FExe->filePath("Jotwell.jdb")); }
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        QCOMPARE(form.DatabasePath(), FExe->filePath("Jotwell.jdb"));
+        QVERIFY(!QFile::exists(DbPath()));
+        QCOMPARE(Settings().Value("database"), DbPath());
+    }
+
+    // "Default.jdb" beside the executable is copied to a missing path, and never
+    // over an existing file.
+    void defaultDatabaseCopy() {
+        {
+            TNotesStore starter(FExe->filePath("Default.jdb"));
+            starter.SetMetaValue("session", "Home\r\nHome\r\n%\r\n");
+        }
+        Settings().SetValue("database", DbPath());
+        {
+            TfrmMain form(Paths());
+            QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+            QVERIFY(Descriptions(form).contains(
+                "Database does not exist, copying Default.jdb to the new database file."));
+            QCOMPARE(form.Store()->GetMetaValue("session").value_or(""),
+                     QByteArray("Home\r\nHome\r\n%\r\n"));
+        }
+        ResetPropertiesForTests();
+        {
+            TNotesStore own(DbPath());
+            own.SetMetaValue("session", "Mine\r\n%\r\n");
+        }
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        QVERIFY(!Descriptions(form).contains(
+            "Database does not exist, copying Default.jdb to the new database file."));
+        QCOMPARE(form.Store()->GetMetaValue("session").value_or(""), QByteArray("Mine\r\n%\r\n"));
+    }
+
+    void startupFailures_data() {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QByteArray>("properties");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing folder") << "missing-folder/x.jdb" << QByteArray()
+                                        << "Failed to open database \"%1/missing-folder/x.jdb\" : ";
+        QTest::newRow("list.visible not boolean")
+            << "notes.jdb" << QByteArray("list.visible=maybe\r\n")
+            << "'maybe' is not a valid boolean value";
+    }
+    // A failing step shows its error and stops start-up there; the tray stays
+    // inert and shutdown writes nothing over the database's meta values.
+    void startupFailures() {
+        QFETCH(QString, database);
+        QFETCH(QByteArray, properties);
+        QFETCH(QString, error);
+        const QString path = FData->filePath(database);
+        if (!properties.isEmpty()) {
+            TNotesStore store(path);
+            store.SetMetaValue("properties", properties);
+            store.SetMetaValue("session", "Keep\r\n%\r\n");
+        }
+        Settings().SetValue("database", path);
+        {
+            TfrmMain form(Paths());
+            QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Failed);
+            QCOMPARE(FErrors.size(), 1);
+            QVERIFY2(FErrors.first().startsWith(QString(error).replace("%1", FData->path())),
+                     qPrintable(FErrors.first()));
+            QVERIFY(!form.TrayResponsive());
+            QVERIFY(!form.Started());
+            form.FormClose();
+            QVERIFY(!Descriptions(form).contains("Jotwell shutting down"));
+        }
+        if (!properties.isEmpty()) {
+            QCOMPARE(Meta(path, "session"), QByteArray("Keep\r\n%\r\n"));
+            QCOMPARE(Meta(path, "properties"), properties);
+        }
+    }
+
+    // An empty "database" value asks; quitting the First Launch dialog ends start-up.
+    void emptyDatabaseKeyAsksAndCancel() {
+        Settings().SetValue("database", "");
+        TfrmMain form(Paths());
+        QString seen;
+        QTimer::singleShot(0, this, [&seen] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            seen = modal->windowTitle();
+            QTest::mouseClick(modal->findChild<QWidget *>("btnQuit"), Qt::LeftButton);
+        });
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Cancelled);
+        QCOMPARE(seen, QStringLiteral("Jotwell 3.0 First Launch"));
+        QCOMPARE(Descriptions(form), (QStringList{"========= Jotwell starting up =========",
+                                                  "Database value needs to be set",
+                                                  "    User canceled select dialog"}));
+        QVERIFY(!form.Store());
+        QVERIFY(Settings().Value("database").isEmpty());
+    }
+
+    // Start-up's deferred step can tick inside the First Launch dialog's loop,
+    // before the properties list exists; a checkpoint due then skips the store.
+    void timersDuringFirstLaunch() {
+        TfrmMain form(Paths());
+        QTimer::singleShot(300, this, [&form] {
+            form.tCommitTimer();
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            QTest::mouseClick(modal->findChild<QWidget *>("btnQuit"), Qt::LeftButton);
+        });
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Cancelled);
+        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(Descriptions(form).contains("Checkpoint finished."));
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    void checkpoint() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.Store()->SetMetaValue("probe", "committed");
+        form.tCommit->setInterval(10);
+        QTRY_VERIFY(Descriptions(form).contains("Checkpoint finished."));
+        form.tCommit->setInterval(360000);
+        QCOMPARE(Descriptions(form).mid(4, 2),
+                 (QStringList{"Checkpoint...", "Checkpoint finished."}));
+        QCOMPARE(Meta(DbPath(), "probe"), QByteArray("committed")); // durable
+
+        // A failing checkpoint shows its error, logs no end, and the timer goes on.
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open(DbPath().toUtf8().constData(), &reader), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM meta_value;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        form.Store()->SetMetaValue("probe", "second");
+        const qsizetype before = Descriptions(form).size();
+        QTimer::singleShot(0, form.tCommit, [&form] { emit form.tCommit->timeout({}); });
+        QTRY_COMPARE(FErrors.size(), 1);
+        QCOMPARE(Descriptions(form).mid(before), QStringList{"Checkpoint..."});
+        QVERIFY(form.tCommit->isActive());
+        sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        form.tCommitTimer();
+        QCOMPARE(Descriptions(form).last(), QStringLiteral("Checkpoint finished."));
+    }
+
+    // Show Log sets the check mark; closing the window with its own button
+    // clears it; showing it again shows every line so far.
+    void showLog() {
+        TfrmMain form(Paths());
+        form.LogMessage("first");
+        QVERIFY(form.frmLog());
+        QVERIFY(!form.frmLog()->isVisible());
+        form.aShowLog->trigger();
+        QVERIFY(form.aShowLog->isChecked());
+        QVERIFY(form.frmLog()->isVisible());
+        QCOMPARE(form.frmLog()->windowTitle(), QStringLiteral("Log"));
+        QVERIFY(form.frmLog()->windowFlags() & Qt::WindowStaysOnTopHint);
+        form.frmLog()->close();
+        QVERIFY(!form.aShowLog->isChecked());
+        form.LogMessage("second > with marks");
+        form.aShowLog->trigger();
+        QVERIFY(form.frmLog()->isVisible());
+        QCOMPARE(form.frmLog()->mLog->toPlainText(),
+                 QStringLiteral("\nfirst\nsecond > with marks"));
+        form.aShowLog->trigger();
+        QVERIFY(!form.frmLog()->isVisible());
+        QVERIFY(!form.aShowLog->isChecked());
+    }
+
+    // No log file can be written: the window still gets every line.
+    void logWithoutFile() {
+        TfrmMain form(Paths());
+        form.LogFile.SetFileName(FData->filePath("no-such-dir/Jotwell.log"));
+        form.LogMessage("still shown");
+        QCOMPARE(form.frmLog()->mLog->toPlainText(), QStringLiteral("\nstill shown"));
+        QVERIFY(!form.LogFile.ErrorString().isEmpty());
+    }
+
+    void hideAndUnhide() {
+        TfrmMain form(Paths());
+        QWidget a, b, c;
+        for (QWidget *w : {&a, &b, &c}) {
+            form.AddToWindowList(w);
+            w->show();
+        }
+        c.hide(); // already hidden: Unhide shows it too
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.activateWindow();
+        QTRY_VERIFY(b.isActiveWindow());
+
+        form.aHide->trigger();
+        QVERIFY(!a.isVisible() && !b.isVisible() && !c.isVisible());
+        QVERIFY(!form.aHide->isVisible() && !form.aHide->isEnabled());
+        QVERIFY(form.aUnhide->isVisible() && form.aUnhide->isEnabled());
+
+        form.aUnhide->trigger();
+        QVERIFY(a.isVisible() && b.isVisible() && c.isVisible());
+        QVERIFY(form.aHide->isVisible() && form.aHide->isEnabled());
+        QVERIFY(!form.aUnhide->isVisible() && !form.aUnhide->isEnabled());
+        QTRY_VERIFY(b.isActiveWindow()); // the window active at Hide ends up uppermost
+
+        // A window closed while hidden is left out; the others come back.
+        form.aHide->trigger();
+        form.RemoveFromWindowList(&a);
+        form.aUnhide->trigger();
+        QVERIFY(!a.isVisible() && b.isVisible() && c.isVisible());
+    }
+
+    // Ctrl+H runs Hide while the windows are shown and Unhide while hidden,
+    // from any window of the program.
+    void hideShortcut() {
+        TfrmMain form(Paths());
+        QWidget topic;
+        form.AddToWindowList(&topic);
+        topic.show();
+        topic.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&topic));
+        QTest::keyClick(&topic, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!topic.isVisible());
+        QVERIFY(form.aUnhide->isEnabled());
+        // The log window is one of ours too.
+        form.aShowLog->trigger();
+        form.frmLog()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.frmLog()));
+        QTest::keyClick(form.frmLog(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(topic.isVisible());
+        QVERIFY(form.aHide->isEnabled());
+    }
+
+    // A left click brings the program's uppermost window forward, preferring
+    // one that is not stay-on-top (the log window is).
+    void uppermostWindow() {
+        TfrmMain form(Paths());
+        QVERIFY(!form.UppermostWindow());
+        QWidget topic;
+        topic.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&topic));
+        form.aShowLog->trigger();
+        form.frmLog()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.frmLog()));
+        QCOMPARE(form.UppermostWindow(), &topic);
+        topic.hide();
+        QCOMPARE(form.UppermostWindow(), form.frmLog());
+    }
+
+    // "&Settings..." shows the settings dialog modally, created on first use.
+    void settingsCommand() {
+        TfrmMain form(Paths());
+        QString seen;
+        QTimer::singleShot(0, this, [&seen] {
+            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(modal);
+            seen = modal->windowTitle();
+            modal->reject();
+        });
+        form.aSettings->trigger();
+        QCOMPARE(seen, QStringLiteral("Settings"));
+        QCOMPARE(form.frmSettings(), form.frmSettings());
+    }
+
+    // The end of the session runs the whole shutdown before returning.
+    void endSession() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        Properties()->SetValue("home.tab", "1");
+        form.EndSession();
+        QVERIFY(form.Closed());
+        QCOMPARE(Descriptions(form).mid(4, 2),
+                 (QStringList{"Got EM_ENDSESSION message, quitting", "Jotwell shutting down"}));
+        QCOMPARE(Descriptions(form).last(), QStringLiteral("Session End"));
+        QCOMPARE(Meta(DbPath(), "properties"), QByteArray("list.visible=false\r\nhome.tab=1\r\n"));
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"

@@ -1,0 +1,447 @@
+#include "store/NotesStore.h"
+#include "store/SQLiteDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Events recorded in order as "event(args)".
+struct TEventLog {
+    QStringList Events;
+    void Attach(TNotesStore &store) {
+        store.OnNewTopic = [this](const QString &title, const QString &ns) {
+            Events << QStringLiteral("topic(%1,%2)").arg(title, ns);
+        };
+        store.OnDeleteTopic = [this](const QString &title, const QString &ns) {
+            Events << QStringLiteral("delete(%1,%2)").arg(title, ns);
+        };
+        store.OnNewNamespace = [this](const QString &title) {
+            Events << QStringLiteral("namespace(%1)").arg(title);
+        };
+        store.OnNewTag = [this](const QString &title) {
+            Events << QStringLiteral("tag(%1)").arg(title);
+        };
+    }
+};
+
+class TestNotesStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    int FCount = 0;
+    QString NewPath() { return FDir.filePath(QStringLiteral("notes%1.jdb").arg(++FCount)); }
+    static QString Scalar(const QString &path, const QString &sql) {
+        TSQLiteDatabase db(path);
+        TSQLiteTable t = db.Query(sql);
+        return t.RowCount() ? QString::fromUtf8(t.Field(0).Text) : QStringLiteral("<none>");
+    }
+    static QString ExceptionText(const std::function<void()> &body) {
+        try {
+            body();
+        } catch (const ESQLiteException &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("<no exception>");
+    }
+
+private slots:
+    void newFileGetsSchema() {
+        const QString path = NewPath();
+        {
+            TNotesStore store(path);
+            bool create = true;
+            QCOMPARE(store.GetTopicID(QString(), QStringLiteral("Home"), create), 1);
+            QCOMPARE(store.GetNamespaceID(QStringLiteral("Work")), 2);
+            QCOMPARE(store.GetTagID(QStringLiteral("t")), 1);
+        }
+        TSQLiteDatabase db(path);
+        TSQLiteTable t = db.Query(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY rowid"));
+        QStringList sql;
+        for (; !t.Eof(); t.Next())
+            sql << t.FieldAsString(QStringLiteral("sql"));
+        const QStringList expected = {
+            "CREATE TABLE topic(id integer primary key, title string, namespace integer, content "
+            "blob, meta blob, x integer, y integer, w integer, h integer)",
+            "CREATE TABLE namespace(id integer primary key, title string)",
+            "CREATE TABLE tag(id integer primary key, title string)",
+            "CREATE TABLE tag_link(tag_id integer, topic_id integer)",
+            "CREATE TABLE meta_value(name string primary key, content blob)",
+            QString(), // the primary key's automatic index
+        };
+        QCOMPARE(sql, expected);
+        QCOMPARE(QString::fromUtf8(db.Query("PRAGMA user_version").Field(0).Text), "1");
+    }
+
+    void nextIdsContinueAboveHighest() {
+        const QString path = NewPath();
+        {
+            TNotesStore store(path);
+            bool create = true;
+            store.GetTopicID(QString(), QStringLiteral("a"), create);
+        }
+        {
+            TSQLiteDatabase db(path);
+            db.Execute("UPDATE topic SET id = 41");
+            db.Execute("INSERT INTO tag (id, title) VALUES (7, 'x')");
+        }
+        TNotesStore store(path);
+        bool create = true;
+        QCOMPARE(store.GetTopicID(QString(), QStringLiteral("b"), create), 42);
+        QCOMPARE(store.GetTagID(QStringLiteral("y")), 8);
+        // The default namespace (id 1) was still in use, so it was kept.
+        QCOMPARE(store.GetNamespaceID(QStringLiteral("N")), 2);
+    }
+
+    void metaValues() {
+        const QString path = NewPath();
+        {
+            TNotesStore store(path);
+            QVERIFY(!store.GetMetaValue(QStringLiteral("never")).has_value());
+            store.SetMetaValue(QStringLiteral("properties"), QByteArray("a=1\r\nb=2\r\n"));
+            store.SetMetaValue(QStringLiteral("Empty"), QByteArray());
+            store.SetMetaValue(QStringLiteral("session"), QByteArray("first"));
+            store.SetMetaValue(QStringLiteral("SESSION"), QByteArray("second"));
+            // Only ASCII letters are upper-cased.
+            store.SetMetaValue(QStringLiteral("größe"), QByteArray("x"));
+            QCOMPARE(*store.GetMetaValue(QStringLiteral("PROPERTIES")), "a=1\r\nb=2\r\n");
+            QCOMPARE(*store.GetMetaValue(QStringLiteral("Session")), "second");
+            store.Checkpoint();
+        }
+        TNotesStore store(path);
+        const auto empty = store.GetMetaValue(QStringLiteral("empty"));
+        QVERIFY(empty.has_value());
+        QVERIFY(empty->isEmpty());
+        QCOMPARE(*store.GetMetaValue(QStringLiteral("GRößE")), "x");
+        QCOMPARE(Scalar(path, "SELECT group_concat(name || ':' || typeof(content), ' ') FROM "
+                              "(SELECT * FROM meta_value ORDER BY name)"),
+                 QStringLiteral("EMPTY:text GRößE:blob PROPERTIES:blob SESSION:blob"));
+    }
+
+    void topicLifecycleAndEvents() {
+        const QString path = NewPath();
+        TNotesStore store(path);
+        TEventLog log;
+        log.Attach(store);
+
+        bool create = false;
+        QCOMPARE(store.GetTopicID(QStringLiteral("Work"), QStringLiteral("Plan"), create), -1);
+        QVERIFY(!create);
+        QCOMPARE(log.Events, QStringList{"namespace(Work)"});
+
+        create = true;
+        const int id = store.GetTopicID(QStringLiteral("Work"), QStringLiteral("Plan"), create);
+        QVERIFY(create);
+        QCOMPARE(log.Events, (QStringList{"namespace(Work)", "topic(Plan,Work)"}));
+        TTopicPos pos{9, 9, 9, 9};
+        auto content = store.GetTopic(id, pos);
+        QVERIFY(content.has_value() && content->isEmpty());
+        QCOMPARE((QList<int>{pos.X, pos.Y, pos.W, pos.H}), (QList<int>{0, 0, 0, 0}));
+
+        create = true;
+        QCOMPARE(store.GetTopicID(QStringLiteral("Work"), QStringLiteral("Plan"), create), id);
+        QVERIFY(!create);
+        create = true;
+        QVERIFY(store.GetTopicID(QStringLiteral("Work"), QStringLiteral("plan"), create) != id);
+        QCOMPARE(log.Events.size(), 3);
+
+        store.SaveTopic(id, QStringLiteral("Work"), QStringLiteral("Plan?"), QByteArray(),
+                        {-5, 10, 300, 200});
+        content = store.GetTopic(id, pos);
+        QVERIFY(content.has_value() && content->isEmpty());
+        QCOMPARE((QList<int>{pos.X, pos.Y, pos.W, pos.H}), (QList<int>{-5, 10, 300, 200}));
+        QCOMPARE(*store.ListTopics(QStringLiteral("Work"), nullptr, QString()),
+                 (QStringList{"plan=2", "Plan?=1"}));
+
+        // Saving under another namespace moves the topic.
+        log.Events.clear();
+        store.SaveTopic(id, QStringLiteral("Home"), QStringLiteral("Moved"), QByteArray("{\\rtf1}"),
+                        {1, 2, 3, 4});
+        QCOMPARE(log.Events, QStringList{"namespace(Home)"});
+        QCOMPARE(*store.ListTopics(QStringLiteral("Work"), nullptr, QString()),
+                 QStringList{"plan=2"});
+        QCOMPARE(*store.GetTopic(id, pos), "{\\rtf1}");
+
+        log.Events.clear();
+        store.DeleteTopic(id);
+        QCOMPARE(log.Events, QStringList{"delete(Moved,Home)"});
+        pos = {7, 7, 7, 7};
+        QVERIFY(!store.GetTopic(id, pos).has_value());
+        QCOMPARE(pos.X, 7);
+        store.DeleteTopic(999);
+        QCOMPARE(log.Events.last(), "delete(,)");
+    }
+
+    void eventHandlersMayCallTheStore() {
+        TNotesStore store(NewPath());
+        QStringList seen;
+        store.OnNewTopic = [&](const QString &title, const QString &ns) {
+            bool create = false;
+            seen << QString::number(store.GetTopicID(ns, title, create));
+            seen << store.ListTopics(ns, nullptr, QString())->join(',');
+        };
+        bool create = true;
+        store.GetTopicID(QStringLiteral("N"), QStringLiteral("T"), create);
+        QCOMPARE(seen, (QStringList{"1", "T=1"}));
+    }
+
+    void getTopicWithInvalidIdReportsIt() {
+        TNotesStore store(NewPath());
+        TTopicPos pos;
+        QVERIFY(!store.GetTopic(-1, pos).has_value()); // no handler: nothing shown
+        QStringList messages;
+        store.OnShowMessage = [&](const QString &m) { messages << m; };
+        QVERIFY(!store.GetTopic(-1, pos).has_value());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].split('\n'),
+                 (QStringList{"Internal Error", "", "GetTopic called with invalid ATopicID.",
+                              "The topic did not exist and was not created.", "",
+                              "Please report this error to the author at", "support@jotwell.org"}));
+        QVERIFY(!store.GetTopic(12345, pos).has_value());
+        QCOMPARE(messages.size(), 1);
+    }
+
+    void closeDropsUnusedNamespaces() {
+        const QString path = NewPath();
+        {
+            TNotesStore store(path);
+            bool create = true;
+            store.GetTopicID(QStringLiteral("Kept"), QStringLiteral("t"), create);
+            store.GetNamespaceID(QString());
+            store.GetNamespaceID(QStringLiteral("Empty"));
+            QCOMPARE(store.ListNamespaces()->size(), 3);
+        }
+        QCOMPARE(Scalar(path, "SELECT group_concat(title) FROM namespace"), "Kept");
+        {
+            TNotesStore store(path);
+            bool create = true;
+            const int id = store.GetTopicID(QStringLiteral("Kept"), QStringLiteral("t"), create);
+            store.DeleteTopic(id);
+        }
+        QCOMPARE(Scalar(path, "SELECT count(*) FROM namespace"), "0");
+        TNotesStore store(path);
+        QVERIFY(!store.ListNamespaces().has_value());
+        QVERIFY(!store.ListTopics(QStringLiteral("*"), nullptr, QString()).has_value());
+    }
+
+    void listNamespacesAndTopics() {
+        TNotesStore store(NewPath());
+        bool create = true;
+        store.GetTopicID(QString(), QStringLiteral("b"), create);
+        create = true;
+        store.GetTopicID(QStringLiteral("Work"), QStringLiteral("A"), create);
+        create = true;
+        store.GetTopicID(QStringLiteral("Work"), QStringLiteral("c"), create);
+        QCOMPARE(*store.ListNamespaces(), (QStringList{"=1", "Work=2"}));
+        QCOMPARE(*store.ListTopics(QStringLiteral("*"), nullptr, QString()),
+                 (QStringList{"A=2", "b=1", "c=3"}));
+        QCOMPARE(*store.ListTopics(QStringLiteral("Work"), nullptr, QString()),
+                 (QStringList{"A=2", "c=3"}));
+        QVERIFY(!store.ListTopics(QStringLiteral("Nobody"), nullptr, QString()).has_value());
+    }
+
+    void listTopicsByContent_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "apple"
+                               << "one=1,two=2";
+        QTest::newRow("case-insensitive") << "APPLE"
+                                          << "one=1,two=2";
+        QTest::newRow("double quote") << "say \"hi\""
+                                      << "two=2";
+        QTest::newRow("percent is a wildcard") << "ap%e"
+                                               << "one=1,two=2";
+        QTest::newRow("underscore is a wildcard") << "pe_r"
+                                                  << "three=3";
+        QTest::newRow("single quote") << "it's"
+                                      << "three=3";
+        QTest::newRow("rtf control words match") << "\\b "
+                                                 << "one=1";
+        QTest::newRow("no match") << "zzz"
+                                  << "<none>";
+    }
+    void listTopicsByContent() {
+        static const QString path = NewPath();
+        TNotesStore store(path);
+        const QList<QPair<QString, QByteArray>> topics = {
+            {"one", "{\\rtf1 \\b apple}"},
+            {"two", "apple; say \"hi\""},
+            {"three", "it's a pear"},
+        };
+        for (const auto &[title, content] : topics) {
+            bool create = true;
+            const int id = store.GetTopicID(QString(), title, create);
+            store.SaveTopic(id, QString(), title, content, {});
+        }
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        const auto list = store.ListTopics(QString(), nullptr, pattern);
+        QCOMPARE(list ? list->join(',') : QStringLiteral("<none>"), expected);
+    }
+
+    void tags() {
+        TNotesStore store(NewPath());
+        TEventLog log;
+        log.Attach(store);
+        bool create = true;
+        const int a = store.GetTopicID(QString(), QStringLiteral("a"), create);
+        create = true;
+        const int b = store.GetTopicID(QString(), QStringLiteral("b"), create);
+        log.Events.clear();
+        store.AttachTag(a, QStringLiteral("red"));
+        store.AttachTag(a, QStringLiteral("red"));
+        store.AttachTag(a, QStringLiteral("blue"));
+        store.AttachTag(b, QStringLiteral("blue"));
+        QCOMPARE(log.Events, (QStringList{"tag(red)", "tag(blue)"}));
+        QCOMPARE(*store.ListTags(a), (QStringList{"red", "blue"}));
+        QVERIFY(!store.ListTags(999).has_value());
+
+        const QStringList red{"red"}, both{"red", "blue"}, missing{"green"};
+        QCOMPARE(*store.ListTopics(QString(), &red, QString()), QStringList{"a=1"});
+        // A topic with several of the tags is listed once per link.
+        QCOMPARE(*store.ListTopics(QStringLiteral("*"), &both, QString()),
+                 (QStringList{"a=1", "a=1", "b=2"}));
+        QVERIFY(!store.ListTopics(QStringLiteral("*"), &missing, QString()).has_value());
+        const QStringList none;
+        QCOMPARE(store.ListTopics(QStringLiteral("*"), &none, QString())->size(), 2);
+
+        log.Events.clear();
+        store.DetachTag(a, QStringLiteral("green"));
+        bool lookup = false;
+        QCOMPARE(store.GetTagID(QStringLiteral("green"), lookup), -1);
+        store.DetachTag(a, QStringLiteral("red"));
+        QCOMPARE(*store.ListTags(a), QStringList{"blue"});
+        QVERIFY(log.Events.isEmpty());
+        QCOMPARE(store.GetTagID(QStringLiteral("red")), 1); // the tag row stays
+
+        store.DeleteTopic(b);
+        QCOMPARE(*store.ListTopics(QStringLiteral("*"), &both, QString()), QStringList{"a=1"});
+    }
+
+    void oddTextsRoundTrip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quote") << "it's";
+        QTest::newRow("double quote") << "say \"x\"";
+        QTest::newRow("question mark") << "why?";
+        QTest::newRow("percent") << "100%";
+        QTest::newRow("equals") << "a=b";
+        QTest::newRow("colon") << "Work:Plan";
+        QTest::newRow("non-ASCII") << "Über Ærø 東京 🙂";
+        QTest::newRow("sql") << "x'); DROP TABLE topic; --";
+        QTest::newRow("10000 chars") << QString(10000, QChar(u'é'));
+    }
+    void oddTextsRoundTrip() {
+        QFETCH(QString, text);
+        const QString path = NewPath();
+        const QByteArray content = text.toUtf8();
+        int id = -1;
+        {
+            TNotesStore store(path);
+            bool create = true;
+            id = store.GetTopicID(text, text, create);
+            QVERIFY(create);
+            store.SaveTopic(id, text, text, content, {1, 2, 3, 4});
+            store.AttachTag(id, text);
+            store.SetMetaValue(text, content);
+            store.Checkpoint();
+        }
+        TNotesStore store(path);
+        bool create = true;
+        QCOMPARE(store.GetTopicID(text, text, create), id);
+        QVERIFY(!create);
+        TTopicPos pos;
+        QCOMPARE(*store.GetTopic(id, pos), content);
+        QCOMPARE(*store.ListTags(id), QStringList{text});
+        QCOMPARE(*store.ListNamespaces(), QStringList{text + "=1"});
+        QCOMPARE(*store.ListTopics(text, nullptr, QString()), QStringList{text + "=1"});
+        QCOMPARE(*store.GetMetaValue(text), content);
+        const auto found = store.ListTopics(QStringLiteral("*"), nullptr, text);
+        QVERIFY(found.has_value());
+        QCOMPARE(*found, QStringList{text + "=1"});
+    }
+
+    void contentBytesSurviveExactly() {
+        const QString path = NewPath();
+        const QByteArray binary("a\0b\xff\xfe\r\n", 7);
+        TNotesStore store(path);
+        bool create = true;
+        const int id = store.GetTopicID(QString(), QStringLiteral("t"), create);
+        store.SaveTopic(id, QString(), QStringLiteral("t"), binary, {});
+        store.SetMetaValue(QStringLiteral("m"), binary);
+        TTopicPos pos;
+        QCOMPARE(*store.GetTopic(id, pos), binary);
+        QCOMPARE(*store.GetMetaValue(QStringLiteral("m")), binary);
+        store.SaveTopic(id, QString(), QStringLiteral("t"), QByteArray(), {});
+        store.Checkpoint();
+        QCOMPARE(Scalar(path, "SELECT typeof(content) || ':' || length(content) FROM topic"),
+                 "text:0");
+    }
+
+    void uncheckpointedChangesAreLostWithoutClose() {
+        // A second connection sees only what a checkpoint committed.
+        const QString path = NewPath();
+        TNotesStore store(path);
+        bool create = true;
+        store.GetTopicID(QString(), QStringLiteral("a"), create);
+        store.Checkpoint();
+        create = true;
+        store.GetTopicID(QString(), QStringLiteral("b"), create);
+        QCOMPARE(Scalar(path, "SELECT group_concat(title) FROM topic"), "a");
+        store.Checkpoint();
+        QCOMPARE(Scalar(path, "SELECT group_concat(title) FROM topic"), "a,b");
+    }
+
+    void badFiles() {
+        const QString missingFolder = FDir.filePath(QStringLiteral("no/such/folder/x.jdb"));
+        QCOMPARE(ExceptionText([&] { TNotesStore store(missingFolder); }),
+                 QStringLiteral("Failed to open database \"%1\" : unable to open database file")
+                     .arg(missingFolder));
+        QVERIFY(!QFile::exists(missingFolder));
+
+        const QString empty = NewPath();
+        QFile(empty).open(QIODevice::WriteOnly);
+        QCOMPARE(ExceptionText([&] { TNotesStore store(empty); }),
+                 "Error executing SQL \"SELECT id FROM topic ORDER BY id DESC LIMIT 1\" : no "
+                 "such table: topic");
+        QCOMPARE(QFileInfo(empty).size(), 0);
+
+        const QString text = NewPath();
+        const QByteArray words =
+            QByteArray("Dear diary,\r\nnothing happened today.\r\n").repeated(50);
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(words);
+        }
+        QCOMPARE(ExceptionText([&] { TNotesStore store(text); }),
+                 "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : file is not a database");
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), words);
+
+        const QString folder = FDir.filePath(QStringLiteral("a-folder.jdb"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(ExceptionText([&] {
+                    TNotesStore store(folder);
+                }).startsWith(QStringLiteral("Failed to open database \"%1\" : ").arg(folder)));
+    }
+
+    void fileLockedByAnotherConnection() {
+        const QString path = NewPath();
+        {
+            TNotesStore store(path);
+            store.SetMetaValue(QStringLiteral("m"), "kept");
+        }
+        TSQLiteDatabase other(path);
+        other.Execute("BEGIN EXCLUSIVE;");
+        other.Execute("INSERT INTO tag (id, title) VALUES (1, 'theirs')");
+        QCOMPARE(ExceptionText([&] { TNotesStore store(path); }),
+                 "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked");
+        other.Rollback();
+        TNotesStore store(path);
+        QCOMPARE(*store.GetMetaValue(QStringLiteral("m")), "kept");
+        QCOMPARE(store.GetTagID(QStringLiteral("mine")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotesStore)
+#include "tst_notesstore.moc"
