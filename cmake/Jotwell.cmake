@@ -36,14 +36,18 @@ function(jotwell_copy_resources target)
   endforeach()
 endfunction()
 
-# jotwell_test(name SOURCES file... LIBS lib... [LABELS label...])
-# A Qt Test program registered with CTest, run headless.
+# jotwell_test(name SOURCES file... LIBS lib... [LABELS label...] [DATA dir])
+# A Qt Test program registered with CTest, run headless. JOTWELL_TEST_DATA names
+# the folder of its fixtures (DATA, by default the data folder beside the caller).
 function(jotwell_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DATA" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_DATA)
+    set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/data)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
   target_compile_definitions(${name} PRIVATE
-    JOTWELL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    JOTWELL_TEST_DATA="${ARG_DATA}"
     JOTWELL_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
