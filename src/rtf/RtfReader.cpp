@@ -1827,16 +1827,21 @@ void TRtfReader::AppendText(const QString &s) {
         if (!FRunText.isEmpty() && !(FRunState == Cur().chr))
             FlushRun();
         FRunState = Cur().chr;
-        // Control characters other than the tab carry nothing a document can show.
+        // Control characters other than the tab carry nothing a document can
+        // show; U+FFFC in the text would pose as an object that is not there.
+        const auto shown = [](QChar ch) {
+            return (ch.unicode() >= 0x20 || ch.unicode() == '\t') &&
+                   ch != QChar::ObjectReplacementCharacter;
+        };
         bool clean = true;
         for (QChar ch : s)
-            if (ch.unicode() < 0x20 && ch.unicode() != '\t')
+            if (!shown(ch))
                 clean = false;
         if (clean) {
             FRunText += s;
         } else {
             for (QChar ch : s)
-                if (ch.unicode() >= 0x20 || ch.unicode() == '\t')
+                if (shown(ch))
                     FRunText += ch;
         }
         return;
