@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     static char name[] = "rtf_fuzzer";
     static char *argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+    // Qt's warnings about broken pictures and fonts would flood the output and
+    // slow the run down; JOTWELL_FUZZ_VERBOSE=1 keeps them.
+    if (!qEnvironmentVariableIsSet("JOTWELL_FUZZ_VERBOSE"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
 
@@ -40,5 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray written = rtf::WriteRtf(&doc);
     QTextDocument again;
     rtf::ReadRtf(written, &again);
+
+    // JOTWELL_FUZZ_ROUNDTRIP=1 also treats a change of the text on the way
+    // through the writer as a finding.
+    static const bool checkText = qEnvironmentVariableIntValue("JOTWELL_FUZZ_ROUNDTRIP") == 1;
+    if (checkText && again.toPlainText() != doc.toPlainText())
+        qFatal("round trip changed the text");
     return 0;
 }
