@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -773,7 +774,9 @@ private:
     std::vector<PnDef> FPnDefs;
     PnDef FPn;
     QString FPnText;
-    QTextList *FLastPnList = nullptr;
+    // A list is deleted by the document when its last item leaves it (a block
+    // given its paragraph format twice), so the cached lists are guarded.
+    QPointer<QTextList> FLastPnList;
     PnDef FLastPn;
     int FLastPnLi = 0;
     bool FLastWasPnItem = false;
@@ -782,7 +785,7 @@ private:
     QHash<int, int> FOverrides; // \ls -> \listid
     int FOverrideLs = 0, FOverrideList = 0;
     QString FLevelText;
-    QHash<int, QTextList *> FWordLists; // (\ls, \ilvl) -> list
+    QHash<int, QPointer<QTextList>> FWordLists; // (\ls, \ilvl) -> list
 
     std::optional<PictFrame> FPict;
     std::vector<ObjectFrame> FObjects;
