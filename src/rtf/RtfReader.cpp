@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -846,7 +847,9 @@ private:
     std::vector<PnDef> FPnDefs;
     PnDef FPn;
     QString FPnText;
-    QTextList *FLastPnList = nullptr;
+    // A list is deleted by the document when its last item leaves it (a block
+    // given its paragraph format twice), so the cached lists are guarded.
+    QPointer<QTextList> FLastPnList;
     PnDef FLastPn;
     int FLastPnLi = 0;
     bool FLastWasPnItem = false;
@@ -859,8 +862,8 @@ private:
     int FOverrideLevel = -1;                        // the \lfolevel being read
     std::array<int, 9> FOverrideLevelStarts{};
     struct WordListState {
-        std::array<QTextList *, 9> lists{}; // the list each level's next item joins
-        std::array<int, 9> numbers{};       // the number each level showed last
+        std::array<QPointer<QTextList>, 9> lists{}; // the list each level's next item joins
+        std::array<int, 9> numbers{};               // the number each level showed last
     };
     QHash<int, WordListState> FWordLists; // \ls -> its lists
 
@@ -2007,16 +2010,21 @@ void TRtfReader::AppendText(const QString &s) {
                 FlushRun();
             FRunState = Cur().chr;
         }
-        // Control characters other than the tab carry nothing a document can show.
+        // Control characters other than the tab carry nothing a document can
+        // show; U+FFFC in the text would pose as an object that is not there.
+        const auto shown = [](QChar ch) {
+            return (ch.unicode() >= 0x20 || ch.unicode() == '\t') &&
+                   ch != QChar::ObjectReplacementCharacter;
+        };
         bool clean = true;
         for (QChar ch : s)
-            if (ch.unicode() < 0x20 && ch.unicode() != '\t')
+            if (!shown(ch))
                 clean = false;
         if (clean) {
             *to += s;
         } else {
             for (QChar ch : s)
-                if (ch.unicode() >= 0x20 || ch.unicode() == '\t')
+                if (shown(ch))
                     *to += ch;
         }
         return;

@@ -11,6 +11,10 @@
 #include "store/Properties.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
+#include "topic/OpenReference.h"
+#include "topic/Session.h"
+#include "topic/TopicRegistry.h"
+#include "topic/frmTopic.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +60,7 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    FTopicWindows.clear();
     // A run that ended without shutdown (a failed start-up) still closes the
     // store: it commits nothing new but its own cleanup.
     FStore.reset();
@@ -261,13 +266,7 @@ void TfrmMain::RestoreSession() {
     const auto text = FStore->GetMetaValue(QStringLiteral("session"));
     if (!text)
         return;
-    const QList<TSessionBlock> blocks = ParseSessionText(QString::fromUtf8(*text));
-    for (const TSessionBlock &block : blocks) {
-        // TODO(#5): per block, create a hidden topic window owned by this form,
-        // AddToWindowList() it, OpenTab() each of block.Tabs in it, and when
-        // block.Closed, ShowTopic(block.CurrentRef), show it and raise it.
-        Q_UNUSED(block);
-    }
+    ::RestoreSession(QString::fromUtf8(*text), [this] { return NewTopicWindow(); });
 }
 
 void TfrmMain::ApplyListVisible() {
@@ -291,12 +290,28 @@ void TfrmMain::Timer1Timer() {
 }
 
 void TfrmMain::OpenReference(const QString &ref, const QString &ns, bool newWindow) {
-    // TODO(#5): the open-topic operation over the window registries: select the
-    // topic's tab where it is open, else open it in its namespace window or a
-    // new topic window appended to the window list.
-    Q_UNUSED(ref);
-    Q_UNUSED(ns);
-    Q_UNUSED(newWindow);
+    OpenTopicReference(ref, ns, newWindow, [this] { return NewTopicWindow(); });
+}
+
+TfrmTopic *TfrmMain::NewTopicWindow() {
+    FTopicWindows.push_back(std::make_unique<TfrmTopic>(*this));
+    TfrmTopic *window = FTopicWindows.back().get();
+    AddToWindowList(window);
+    return window;
+}
+
+TNotesStore &TfrmMain::NotesStore() {
+    if (!FStore)
+        throw std::runtime_error("The notes store is not open.");
+    return *FStore;
+}
+
+QFont TfrmMain::MainFormFont() const {
+    return font();
+}
+
+void TfrmMain::TopicWindowClosed(TfrmTopic *window) {
+    RemoveFromWindowList(window);
 }
 
 void TfrmMain::aHomeExecute() {
@@ -307,16 +322,12 @@ void TfrmMain::aHomeExecute() {
 
 void TfrmMain::StoreNewTopic(const QString &title, const QString &ns) {
     // TODO: refresh the topic list when it is visible.
-    // TODO(#5): add the topic to the home visualizer and render it.
-    Q_UNUSED(title);
-    Q_UNUSED(ns);
+    OverviewOnNewTopic(title, ns);
 }
 
 void TfrmMain::StoreDeleteTopic(const QString &title, const QString &ns) {
     // TODO: refresh the topic list when it is visible.
-    // TODO(#5): remove the topic from the home visualizer and render it.
-    Q_UNUSED(title);
-    Q_UNUSED(ns);
+    OverviewOnDeleteTopic(title, ns);
 }
 
 void TfrmMain::StoreNewNamespace(const QString &title) {
@@ -348,8 +359,10 @@ void TfrmMain::RemoveFromWindowList(QWidget *window) {
 }
 
 QWidget *TfrmMain::ActiveTopicWindow() const {
-    // TODO(#5): the topic registry's ActiveTopicWindow. Until then: the window of
-    // the window list that was activated last.
+    if (TfrmTopic *active = TopicRegistry().ActiveTopicWindow())
+        return active;
+    // No topic window is active right now (the tray menu may hold the focus):
+    // the window of the window list that was activated last.
     for (qsizetype i = FActivationOrder.size() - 1; i >= 0; --i) {
         QWidget *w = FActivationOrder.at(i);
         if (w && WindowList().contains(w))
@@ -400,8 +413,9 @@ void TfrmMain::tCommitTimer() {
 }
 
 void TfrmMain::SaveAllTopicWindows() {
-    // TODO(#5): run the Save command of every window of AllTopicWindows, in list
-    // order, hidden windows included; an error ends the checkpoint here.
+    // Hidden windows included; an error ends the checkpoint at that window.
+    for (TfrmTopic *window : TopicRegistry().AllTopicWindows())
+        window->Save();
 }
 
 // ---- Tray ------------------------------------------------------------------------
@@ -523,7 +537,8 @@ void TfrmMain::FormClose() {
 }
 
 TSessionBlock TfrmMain::SessionBlockOf(QWidget *window) const {
-    // TODO(#5): the window's FCurrentRef and its tab captions in tab order.
+    if (const auto *topicWindow = qobject_cast<const TfrmTopic *>(window))
+        return {topicWindow->CurrentRef(), topicWindow->TabCaptions(), true};
     return {window->windowTitle(), {}, true};
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/core/LogFile.h"
 #include "shell/core/SessionText.h"
+#include "topic/TopicOpener.h"
 
 #include <QList>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -18,6 +20,7 @@ class TNotesStore;
 class TfrmAbout;
 class TfrmLog;
 class TfrmSettings;
+class TfrmTopic;
 
 // Folders the main form works with. Defaults: the running executable's folder
 // and the user's data folder of an installed build.
@@ -30,7 +33,7 @@ struct TShellPaths {
 // The main form: never shown, it owns everything that lives for the whole run
 // (the store, the window list, the tray icon and its menu, the timers, the
 // activity log, the About box) and runs start-up and shutdown.
-class TfrmMain : public QWidget {
+class TfrmMain : public QWidget, public ITopicOpener {
     Q_OBJECT
 public:
     enum class TStartup { Started, Cancelled, Failed };
@@ -50,7 +53,7 @@ public:
     bool Started() const { return FStarted; }
 
     // Appends one line to the activity log: the log file and the log window.
-    void LogMessage(const QString &message);
+    void LogMessage(const QString &message) override;
 
     // The end of the desktop session or a termination signal: logs it and quits
     // the way aQuit does. A request that arrives during start-up is carried out
@@ -71,7 +74,15 @@ public:
     void RemoveFromWindowList(QWidget *window);
 
     // The open-topic operation.
-    void OpenReference(const QString &ref, const QString &ns, bool newWindow);
+    void OpenReference(const QString &ref, const QString &ns, bool newWindow) override;
+
+    // What topic windows need of the main form.
+    TNotesStore &NotesStore() override;
+    QFont MainFormFont() const override;
+    void TopicWindowClosed(TfrmTopic *window) override;
+    QAction *AboutAction() override { return aAbout; }
+    // A new topic window, owned by this form and appended to the window list.
+    TfrmTopic *NewTopicWindow();
 
     // Gives a window the program's shortcuts (Ctrl+H, F1, ...). Done for every
     // top-level window of the program when it is first shown.
@@ -143,6 +154,9 @@ private:
 
     TShellPaths FPaths;
     std::unique_ptr<TNotesStore> FStore;
+    // Every topic window made in this run, closed ones included; they go
+    // before the store.
+    std::vector<std::unique_ptr<TfrmTopic>> FTopicWindows;
     QList<QPointer<QWidget>> FWindowList;
     QPointer<QWidget> FLastActiveTopic;
     QList<QPointer<QWidget>> FActivationOrder; // most recently activated last

@@ -387,8 +387,10 @@ if wait_for 15 started_up; then
     kill -TERM "$FIRST"
     wait_exit "$FIRST" 15
     expect_status $? 0
+    # The request from the second start opened Home, so shutdown closes its window.
     expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $T/notes.jdb" \
-        "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
+        "Restoring sessing" "$END_SESSION" "Jotwell shutting down" "Close open windows" \
+        "  Close :Home" "Save note:  Home" "Commit finished" "Session End"
 else
     fail "start-up did not finish"
     stop_tray

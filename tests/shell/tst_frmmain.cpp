@@ -210,7 +210,7 @@ private slots:
         if (!properties.isEmpty()) {
             TNotesStore store(path);
             store.SetMetaValue("properties", properties);
-            store.SetMetaValue("session", "Keep\r\n%\r\n");
+            store.SetMetaValue("session", "Keep\r\nKeep\r\n%\r\n");
         }
         Settings().SetValue("database", path);
         {
@@ -225,7 +225,7 @@ private slots:
             QVERIFY(!Descriptions(form).contains("Jotwell shutting down"));
         }
         if (!properties.isEmpty()) {
-            QCOMPARE(Meta(path, "session"), QByteArray("Keep\r\n%\r\n"));
+            QCOMPARE(Meta(path, "session"), QByteArray("Keep\r\nKeep\r\n%\r\n"));
             QCOMPARE(Meta(path, "properties"), properties);
         }
     }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The overview's model: namespaces (by display name, "Default" for the default
+// namespace) with their titles. Names are matched without regard to letter case;
+// each title list stays sorted without regard to letter case and holds a title
+// (ignoring case) at most once.
+class TNamespaceModel {
+public:
+    struct TNamespaceEntry {
+        QString Name;
+        QStringList Titles;
+    };
+
+    void AddTopic(const QString &ns, const QString &title);
+    void RemoveTopic(const QString &ns, const QString &title);
+    void Clear() { FNamespaces.clear(); }
+
+    // In the order namespaces were first added.
+    const QList<TNamespaceEntry> &Namespaces() const { return FNamespaces; }
+    bool IsEmpty() const { return FNamespaces.isEmpty(); }
+
+private:
+    qsizetype IndexOf(const QString &ns) const;
+    QList<TNamespaceEntry> FNamespaces;
+};
+
+// Text order without regard to letter case, in the locale's order.
+int CompareTextIgnoringCase(const QString &a, const QString &b);

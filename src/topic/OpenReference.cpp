@@ -1,0 +1,51 @@
+#include "topic/OpenReference.h"
+
+#include "browse/NamespaceVisualizer.h"
+#include "store/Settings.h"
+#include "topic/TopicRegistry.h"
+#include "topic/core/TopicReference.h"
+#include "topic/frmTopic.h"
+
+QString OpenTopicSetting() {
+    const QString v = Settings().Value(QStringLiteral("OpenTopic"));
+    return v == QLatin1String("window") ? v : QStringLiteral("tab");
+}
+
+QString NamespaceWindowsSetting() {
+    const QString v = Settings().Value(QStringLiteral("NamespaceWindows"));
+    return v == QLatin1String("no") ? v : QStringLiteral("yes");
+}
+
+void OpenTopicReference(const QString &reference, const QString &ns, bool newWindow,
+                        const std::function<TfrmTopic *()> &createWindow) {
+    const TTopicReference r = SplitReference(reference, ns);
+    TTopicRegistry &registry = TopicRegistry();
+    if (TfrmTopic *open = registry.WindowByTopic(ReferenceKey(r.Namespace, r.Title))) {
+        open->ShowTopic(r.Title, r.Namespace);
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+        }
+        return;
+    }
+    TfrmTopic *window = nullptr;
+    if (!newWindow || NamespaceWindowsSetting() == QLatin1String("yes"))
+        window = registry.WindowByNamespace(r.Namespace.toUpper());
+    if (!window)
+        window = createWindow();
+    window->OpenTab(r.Title, r.Namespace);
+}
+
+void OverviewOnNewTopic(const QString &title, const QString &ns) {
+    if (TNamespaceVisualizer *visualizer = TopicRegistry().HomeVisualizer()) {
+        visualizer->AddTopic(DisplayNamespace(ns), title);
+        visualizer->Render();
+    }
+}
+
+void OverviewOnDeleteTopic(const QString &title, const QString &ns) {
+    if (TNamespaceVisualizer *visualizer = TopicRegistry().HomeVisualizer()) {
+        visualizer->RemoveTopic(DisplayNamespace(ns), title);
+        visualizer->Render();
+    }
+}

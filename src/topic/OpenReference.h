@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TfrmTopic;
+
+// The window policy settings as their load repairs them: "OpenTopic" is
+// "window" or "tab" (anything else), "NamespaceWindows" is "no" or "yes".
+QString OpenTopicSetting();
+QString NamespaceWindowsSetting();
+
+// Opens a topic by reference. A topic already open gets its tab selected
+// where it is (the window receives the focus when it is visible). Otherwise it
+// opens as a new tab of its namespace's window (for newWindow only when
+// "NamespaceWindows" is "yes") or of a new window made by createWindow.
+void OpenTopicReference(const QString &reference, const QString &ns, bool newWindow,
+                        const std::function<TfrmTopic *()> &createWindow);
+
+// The main form's handlers of the store's new-topic and deleted-topic events
+// for the overview: the Home window's overview, if there is one, gains or
+// loses the topic ("Default" for the default namespace) and is shown anew.
+void OverviewOnNewTopic(const QString &title, const QString &ns);
+void OverviewOnDeleteTopic(const QString &title, const QString &ns);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TfrmTopic;
+
+// The "session" text of the given windows, in order: per window its current
+// topic reference, its tab captions and "%".
+QString SessionTextOf(const QList<TfrmTopic *> &windows);
+
+// Reopens a session: per block a window made by createWindow (kept hidden
+// until its tabs open), its tabs opened in order, then the block's current
+// topic selected and the window shown and brought to the front.
+void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow);

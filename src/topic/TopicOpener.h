@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QAction;
+class TNotesStore;
+class TfrmTopic;
+
+// What topic windows, viewers and the overview need of the program's main
+// form, which implements it and owns the store and every topic window.
+class ITopicOpener {
+public:
+    // Opens a topic by reference: selects its tab where it is open, otherwise
+    // opens it in its namespace's window or a new one.
+    virtual void OpenReference(const QString &ref, const QString &ns, bool newWindow) = 0;
+    // The one store every read and write of notes goes through.
+    virtual TNotesStore &NotesStore() = 0;
+    // Appends a line to the activity log.
+    virtual void LogMessage(const QString &message) = 0;
+    // The font the overview measures its titles with and shows its page in.
+    virtual QFont MainFormFont() const = 0;
+    // A window closed: it leaves the main form's window list.
+    virtual void TopicWindowClosed(TfrmTopic *window) = 0;
+    // The main form's About command, shown last on every window's toolbar.
+    virtual QAction *AboutAction() { return nullptr; }
+
+protected:
+    ~ITopicOpener() = default;
+};

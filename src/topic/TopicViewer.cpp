@@ -1,0 +1,185 @@
+#include "topic/TopicViewer.h"
+
+#include "rtf/Rtf.h"
+#include "shell/Guarded.h"
+#include "topic/OpenReference.h"
+#include "topic/TopicMessages.h"
+#include "topic/TopicOpener.h"
+#include "topic/TopicWindow.h"
+#include "topic/UrlHighlighter.h"
+#include "topic/core/LinkRule.h"
+#include "topic/core/WebAddress.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *opener)
+    : QTextEdit(parent), FTopicWindow(window), FOpener(opener) {
+    setObjectName(QStringLiteral("TopicViewer"));
+    setFrameShape(QFrame::NoFrame);
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+    FHighlighter = new TUrlHighlighter(document());
+}
+
+int TTopicViewer::TextLength() const {
+    return document()->characterCount() - 1;
+}
+
+void TTopicViewer::LoadNote(const QString &title, const QString &ns) {
+    FAltDown = false;
+    FTopicFile = title;
+    FNamespace = ns;
+    bool create = true;
+    FTopicID = FOpener->NotesStore().GetTopicID(ns, title, create);
+    if (!create) {
+        TTopicPos pos;
+        const std::optional<QByteArray> content = FOpener->NotesStore().GetTopic(FTopicID, pos);
+        if (content) {
+            rtf::ReadRtf(*content, document());
+            FPos = pos;
+        }
+        document()->clearUndoRedoStacks();
+        document()->setModified(false);
+        moveCursor(QTextCursor::Start);
+    }
+}
+
+void TTopicViewer::SaveNote(const QString &title, const QString &ns) {
+    const QString t = title == QLatin1String("*") ? FTopicFile : title;
+    const QString n = ns == QLatin1String("*") ? FNamespace : ns;
+    FOpener->LogMessage(QStringLiteral("Save note: ") + n + QLatin1Char(' ') + t);
+    FNamespace = n;
+    FTopicFile = t;
+    FOpener->NotesStore().SaveTopic(FTopicID, n, t, rtf::WriteRtf(document()), FPos);
+    document()->setModified(false);
+}
+
+void TTopicViewer::AttachTag(const QString &tag) {
+    FOpener->NotesStore().AttachTag(FTopicID, tag);
+}
+
+void TTopicViewer::DetachTag(const QString &tag) {
+    FOpener->NotesStore().DetachTag(FTopicID, tag);
+}
+
+std::optional<QStringList> TTopicViewer::ListTags() {
+    return FOpener->NotesStore().ListTags(FTopicID);
+}
+
+void TTopicViewer::FollowLink(bool altHeld) {
+    const QTextCursor sel = textCursor();
+    const std::optional<TLinkTarget> link = ResolveLink(
+        toPlainText(), sel.selectionStart(), sel.selectionEnd() - sel.selectionStart(), FNamespace);
+    if (!link)
+        return;
+
+    QTextCursor cursor(document());
+    cursor.setPosition(int(link->SelStart));
+    cursor.setPosition(int(link->SelStart + link->SelLength), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    QTextCharFormat linkFormat;
+    linkFormat.setForeground(QColor(0, 128, 0));
+    linkFormat.setUnderlineStyle(QTextCharFormat::DotLine);
+    mergeCurrentCharFormat(linkFormat);
+
+    if (LinkWantsNewWindow(OpenTopicSetting(), NamespaceWindowsSetting(), FAltDown || altHeld,
+                           link->Namespace, FNamespace))
+        FOpener->OpenReference(link->Word, link->Namespace, true);
+    else
+        FTopicWindow->OpenTab(link->Word, link->Namespace);
+}
+
+int TTopicViewer::CharacterAt(const QPoint &viewportPos) const {
+    const QTextCursor c = cursorForPosition(viewportPos);
+    int pos = c.position();
+    // The cursor lands on the nearest character boundary: on the right half
+    // of a character that is the boundary behind it. Past the end of a line
+    // the line's last character counts.
+    const QRect r = cursorRect(c);
+    const QTextBlock block = c.block();
+    if (c.positionInBlock() > 0 &&
+        (viewportPos.x() < r.x() || c.positionInBlock() == block.length() - 1))
+        --pos;
+    return pos;
+}
+
+void TTopicViewer::mouseDoubleClickEvent(QMouseEvent *event) {
+    QTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    guarded(
+        [&] {
+            // Select the word under the mouse by our own rule: the link rule
+            // starts from that selection.
+            const QString text = toPlainText();
+            const int at = CharacterAt(event->position().toPoint());
+            if (at < 0 || at >= text.size())
+                return;
+            const TTextRange word = DoubleClickSelection(text, at);
+            QTextCursor cursor(document());
+            cursor.setPosition(int(word.Start));
+            cursor.setPosition(int(word.Start + word.Length), QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+            FollowLink(event->modifiers().testFlag(Qt::AltModifier));
+        },
+        this);
+}
+
+QString TTopicViewer::WebAddressAtPoint(const QPoint &viewportPos) const {
+    const QTextCursor c = cursorForPosition(viewportPos);
+    const QTextBlock block = c.block();
+    const int at = CharacterAt(viewportPos);
+    if (at < block.position())
+        return QString();
+    return WebAddressAt(block.text(), at - block.position());
+}
+
+void TTopicViewer::mousePressEvent(QMouseEvent *event) {
+    FPressedButton = event->button();
+    FPressedAddress = (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+                          ? WebAddressAtPoint(event->position().toPoint())
+                          : QString();
+    QTextEdit::mousePressEvent(event);
+}
+
+void TTopicViewer::mouseReleaseEvent(QMouseEvent *event) {
+    QTextEdit::mouseReleaseEvent(event);
+    if (FPressedAddress.isEmpty() || event->button() != FPressedButton)
+        return;
+    const QString address = WebAddressAtPoint(event->position().toPoint());
+    const bool dragged = textCursor().hasSelection() && event->button() == Qt::LeftButton;
+    if (address == FPressedAddress && !dragged)
+        ViewerURLClick(address);
+    FPressedAddress.clear();
+}
+
+void TTopicViewer::contextMenuEvent(QContextMenuEvent *event) {
+    // A right click on a web address opens it (on release) instead of the menu.
+    if (event->reason() == QContextMenuEvent::Mouse && !WebAddressAtPoint(event->pos()).isEmpty()) {
+        event->accept();
+        return;
+    }
+    QTextEdit::contextMenuEvent(event);
+}
+
+void TTopicViewer::ViewerURLClick(const QString &address) {
+    guarded([&] { OpenWebAddress(address); }, this);
+}
+
+void TTopicViewer::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Alt)
+        FAltDown = true;
+    QTextEdit::keyPressEvent(event);
+}
+
+void TTopicViewer::keyReleaseEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Alt)
+        FAltDown = false;
+    QTextEdit::keyReleaseEvent(event);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "store/NotesStore.h"
+
+#include <QStringList>
+#include <QTextEdit>
+
+#include <optional>
+
+class ITopicOpener;
+class ITopicWindow;
+class TUrlHighlighter;
+
+// The rich-text editor of one tab, bound to one topic record by its id.
+// A double-click makes the word under the mouse a link and opens its topic;
+// a click on a web address opens it with the desktop's handler.
+class TTopicViewer : public QTextEdit {
+    Q_OBJECT
+public:
+    TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *opener);
+
+    // Binds the viewer to the topic and loads it; creates the topic when it
+    // does not exist (the editor then stays empty).
+    void LoadNote(const QString &title, const QString &ns);
+    // Writes the content and position under the topic's id with the given
+    // title and namespace ("*" keeps the current one), and logs the save.
+    void SaveNote(const QString &title, const QString &ns);
+
+    void AttachTag(const QString &tag);
+    void DetachTag(const QString &tag);
+    std::optional<QStringList> ListTags();
+
+    QString TopicFile() const { return FTopicFile; }
+    QString Namespace() const { return FNamespace; }
+    ITopicWindow *TopicWindow() const { return FTopicWindow; }
+    int TopicID() const { return FTopicID; }
+    TTopicPos Pos() const { return FPos; }
+    void SetPos(const TTopicPos &pos) { FPos = pos; }
+    bool AltDown() const { return FAltDown; }
+
+    // The length of the text at the last word count caused by a change.
+    int FCountedLength = 0;
+
+    // The text length as the editor counts it, without building the text.
+    int TextLength() const;
+
+    // Runs the link rule on the current selection, as a double-click does
+    // after the editor selected the word under the mouse.
+    void FollowLink(bool altHeld = false);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    // The character position under a point of the viewport, or -1.
+    int CharacterAt(const QPoint &viewportPos) const;
+    QString WebAddressAtPoint(const QPoint &viewportPos) const;
+    void ViewerURLClick(const QString &address);
+
+    ITopicWindow *FTopicWindow;
+    ITopicOpener *FOpener;
+    TUrlHighlighter *FHighlighter;
+    QString FTopicFile;
+    QString FNamespace;
+    bool FAltDown = false;
+    TTopicPos FPos;
+    int FTopicID = -1;
+    QString FPressedAddress;
+    Qt::MouseButton FPressedButton = Qt::NoButton;
+};

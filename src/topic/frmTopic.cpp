@@ -1,0 +1,519 @@
+#include "topic/frmTopic.h"
+
+#include "browse/NamespaceVisualizer.h"
+#include "shell/Guarded.h"
+#include "store/NotesStore.h"
+#include "store/Properties.h"
+#include "store/Utils.h"
+#include "topic/TopicMessages.h"
+#include "topic/TopicOpener.h"
+#include "topic/TopicRegistry.h"
+#include "topic/TopicViewer.h"
+#include "topic/core/TopicReference.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, const QString &hint,
+                    const QKeySequence &shortcut, const QString &icon) {
+    auto *a = new QAction(QIcon::fromTheme(icon), caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty())
+        a->setToolTip(hint);
+    a->setStatusTip(hint);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+    owner->addAction(a);
+    return a;
+}
+
+// Tab captions are topic references; "&" would otherwise mark a mnemonic.
+QString TabDisplayText(const QString &caption) {
+    QString shown = caption;
+    return shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+} // namespace
+
+TfrmTopic::TfrmTopic(ITopicOpener &opener) : QWidget(nullptr), FOpener(opener) {
+    setObjectName(QStringLiteral("frmTopic"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    CreateActions();
+    CreateLayout();
+    resize(620, 374);
+    move(0, 0);
+    // FormCreate
+    TopicRegistry().AddWindow(this);
+}
+
+TfrmTopic::~TfrmTopic() {
+    TopicRegistry().Forget(this);
+}
+
+void TfrmTopic::CreateActions() {
+    aNew = MakeAction(this, "aNew", QStringLiteral("&New Note..."), QString(), QKeySequence(),
+                      QStringLiteral("document-new"));
+    aSave = MakeAction(this, "aSave", QStringLiteral("&Save"),
+                       QStringLiteral("Save all notes in the current window."),
+                       QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("document-save"));
+    aTopicDelete = MakeAction(this, "aTopicDelete", QStringLiteral("&Delete"),
+                              QStringLiteral("Delete the open note."), QKeySequence(),
+                              QStringLiteral("edit-delete"));
+    aTopicRename = MakeAction(this, "aTopicRename", QStringLiteral("&Rename / Move"),
+                              QStringLiteral("Rename / move the open note."),
+                              QKeySequence(Qt::Key_F2), QStringLiteral("document-properties"));
+    aCloseTab = MakeAction(
+        this, "aCloseTab", QStringLiteral("&Close Current Tab"),
+        QStringLiteral(
+            "Close the current tab. If this is the last tab, the window will be closed."),
+        QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("window-close"));
+    connect(aSave, &QAction::triggered, this,
+            [this] { guarded([this] { aSaveExecute(); }, this); });
+    connect(aCloseTab, &QAction::triggered, this,
+            [this] { guarded([this] { aCloseTabExecute(); }, this); });
+    connect(aTopicDelete, &QAction::triggered, this,
+            [this] { guarded([this] { aTopicDeleteExecute(); }, this); });
+    // aNew and aTopicRename get their handlers with the New Note and Rename / Move dialogs.
+}
+
+void TfrmTopic::CreateLayout() {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tbEdit = new QToolBar(this);
+    tbEdit->setObjectName(QStringLiteral("tbEdit"));
+    tbEdit->setFixedHeight(27);
+    tbEdit->setIconSize(QSize(16, 16));
+    tbEdit->addAction(aNew);
+    tbEdit->addAction(aSave);
+    tbEdit->addAction(aTopicDelete);
+    tbEdit->addAction(aTopicRename);
+    tbEdit->addSeparator();
+    if (QAction *about = FOpener.AboutAction())
+        tbEdit->addAction(about);
+    layout->addWidget(tbEdit);
+
+    pnlClient = new QFrame(this);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    pnlClient->setFrameShape(QFrame::Box);
+    pnlClient->setFrameShadow(QFrame::Plain);
+    auto *client = new QVBoxLayout(pnlClient);
+    client->setContentsMargins(1, 1, 1, 1);
+    client->setSpacing(0);
+
+    tsHomeTabs = new QTabBar(pnlClient);
+    tsHomeTabs->setObjectName(QStringLiteral("tsHomeTabs"));
+    tsHomeTabs->setDrawBase(false);
+    tsHomeTabs->setExpanding(false);
+    tsHomeTabs->addTab(QStringLiteral("Content"));
+    tsHomeTabs->addTab(QStringLiteral("Visualizer"));
+    tsHomeTabs->setCurrentIndex(0);
+    tsHomeTabs->setVisible(false);
+    connect(tsHomeTabs, &QTabBar::currentChanged, this,
+            [this](int index) { guarded([&] { tsHomeTabsChange(index); }, this); });
+    client->addWidget(tsHomeTabs);
+
+    FPages = new QWidget(pnlClient);
+    FPages->setObjectName(QStringLiteral("pnlPages"));
+    FPagesLayout = new QGridLayout(FPages);
+    FPagesLayout->setContentsMargins(0, 0, 0, 0);
+    client->addWidget(FPages, 1);
+
+    StatusBar = new QStatusBar(pnlClient);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    lblWordCount = new QLabel(StatusBar);
+    lblWordCount->setObjectName(QStringLiteral("lblWordCount"));
+    lblWordCount->setMinimumWidth(50);
+    StatusBar->addWidget(lblWordCount);
+    client->addWidget(StatusBar);
+    layout->addWidget(pnlClient, 1);
+
+    auto *tabRow = new QHBoxLayout();
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(0);
+    tsTabs = new QTabBar(this);
+    tsTabs->setObjectName(QStringLiteral("tsTabs"));
+    tsTabs->setShape(QTabBar::RoundedSouth);
+    tsTabs->setExpanding(false);
+    tsTabs->setUsesScrollButtons(true);
+    tsTabs->setElideMode(Qt::ElideNone);
+    tsTabs->setSelectionBehaviorOnRemove(QTabBar::SelectRightTab);
+    tsTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    popTabs = new QMenu(this);
+    popTabs->setObjectName(QStringLiteral("popTabs"));
+    popTabs->addAction(aCloseTab);
+    connect(tsTabs, &QTabBar::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popTabs->popup(tsTabs->mapToGlobal(pos)); });
+    connect(tsTabs, &QTabBar::currentChanged, this,
+            [this](int index) { guarded([&] { tsTabsClick(index); }, this); });
+    tabRow->addWidget(tsTabs, 1, Qt::AlignBottom);
+
+    const QString closeHint =
+        QStringLiteral("Close the last tag. If this is the last tab, the window will be closed.");
+    pnlCloseTab = new QFrame(this);
+    pnlCloseTab->setObjectName(QStringLiteral("pnlCloseTab"));
+    pnlCloseTab->setFixedSize(16, 16);
+    pnlCloseTab->setFrameShape(QFrame::Panel);
+    pnlCloseTab->setFrameShadow(QFrame::Raised);
+    pnlCloseTab->setToolTip(closeHint);
+    auto *closeLayout = new QHBoxLayout(pnlCloseTab);
+    closeLayout->setContentsMargins(0, 0, 0, 0);
+    lblCloseTab = new QLabel(QString(QChar(0x00D7)), pnlCloseTab);
+    lblCloseTab->setObjectName(QStringLiteral("lblCloseTab"));
+    lblCloseTab->setAlignment(Qt::AlignCenter);
+    lblCloseTab->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold;"));
+    lblCloseTab->setToolTip(closeHint);
+    // The label passes its mouse events on to the panel.
+    lblCloseTab->setAttribute(Qt::WA_TransparentForMouseEvents);
+    closeLayout->addWidget(lblCloseTab);
+    pnlCloseTab->installEventFilter(this);
+    tabRow->addWidget(pnlCloseTab, 0, Qt::AlignRight | Qt::AlignBottom);
+    layout->addLayout(tabRow);
+}
+
+bool TfrmTopic::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == pnlCloseTab) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            pnlCloseTab->setFrameShadow(QFrame::Sunken);
+            return true;
+        case QEvent::MouseButtonRelease: {
+            pnlCloseTab->setFrameShadow(QFrame::Raised);
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() == Qt::LeftButton &&
+                pnlCloseTab->rect().contains(me->position().toPoint()))
+                aCloseTab->trigger();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TTopicViewer *TfrmTopic::CurrentViewer() const {
+    return FCurrentViewer;
+}
+
+TNamespaceVisualizer *TfrmTopic::Visualizer() const {
+    return FVisualizer;
+}
+
+QString TfrmTopic::TabCaption(int index) const {
+    return tsTabs->tabData(index).toString();
+}
+
+QStringList TfrmTopic::TabCaptions() const {
+    QStringList captions;
+    for (int i = 0; i < tsTabs->count(); ++i)
+        captions.append(TabCaption(i));
+    return captions;
+}
+
+qsizetype TfrmTopic::ViewerIndex(const QString &reference) const {
+    for (qsizetype i = 0; i < FViewers.size(); ++i)
+        if (FViewers.at(i).Key.compare(reference, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TTopicViewer *TfrmTopic::ViewerFor(const QString &reference) const {
+    const qsizetype i = ViewerIndex(reference);
+    return i < 0 ? nullptr : FViewers.at(i).Viewer;
+}
+
+void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
+    const TTopicReference r = SplitReference(title, ns);
+    const QString ref = ReferenceText(r.Namespace, r.Title);
+    const QString key = ref.toUpper();
+    TTopicRegistry &registry = TopicRegistry();
+
+    TfrmTopic *holder = registry.WindowByTopic(key);
+    if (!holder) {
+        // Read "home.tab" before anything changes, so that a bad value leaves
+        // no half-opened tab behind.
+        int homeTab = 0;
+        if (TPropertiesList *props = Properties();
+            props && props->HasKey(QStringLiteral("home.tab"))) {
+            const QString value = props->Value(QStringLiteral("home.tab"));
+            bool ok = false;
+            homeTab = value.toInt(&ok);
+            if (!ok)
+                throw std::runtime_error(
+                    QStringLiteral("'%1' is not a valid integer value").arg(value).toStdString());
+        }
+
+        {
+            const QSignalBlocker block(tsTabs);
+            const int index = tsTabs->addTab(TabDisplayText(ref));
+            tsTabs->setTabData(index, ref);
+        }
+        if (tsTabs->count() == 1) {
+            FWindowNamespace = r.Namespace;
+            registry.RegisterNamespace(r.Namespace.toUpper(), this);
+        }
+
+        auto *viewer = new TTopicViewer(FPages, this, &FOpener);
+        viewer->setVisible(false);
+        FPagesLayout->addWidget(viewer, 0, 0);
+        connect(viewer, &QTextEdit::textChanged, this,
+                [this, viewer] { guarded([&] { ViewerChange(viewer); }, this); });
+
+        if (IsHomeTopic(r.Title, r.Namespace)) {
+            if (FVisualizer)
+                FVisualizer->deleteLater();
+            auto *visualizer = new TNamespaceVisualizer(FPages);
+            visualizer->setVisible(false);
+            FVisualizer = visualizer;
+            registry.SetHomeVisualizer(visualizer);
+            FPagesLayout->addWidget(visualizer, 0, 0);
+            connect(visualizer, &TNamespaceVisualizer::HotSpotClick, this,
+                    [this](const QString &href) {
+                        guarded([&] { VisualizerHotSpotClick(href); }, this);
+                    });
+            visualizer->SetPageFont(FOpener.MainFormFont());
+            FillVisualizer();
+            tsHomeTabs->setVisible(true);
+        }
+
+        FCurrentViewer = viewer;
+        tsHomeTabs->setCurrentIndex(homeTab);
+        viewer->LoadNote(r.Title, r.Namespace);
+
+        if (tsTabs->count() == 1) {
+            const TTopicPos pos = viewer->Pos();
+            move(pos.X > 0 ? pos.X : x(), pos.Y > 0 ? pos.Y : y());
+            resize(pos.W > 0 ? pos.W : width(), pos.H > 0 ? pos.H : height());
+        }
+        FViewers.append({key, viewer});
+        registry.RegisterTopic(key, this);
+        holder = this;
+    }
+    holder->ShowTopic(r.Title, r.Namespace);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmTopic::CloseTopic(const QString &reference) {
+    if (ShowTopic(reference))
+        aCloseTab->trigger();
+}
+
+bool TfrmTopic::ShowTopic(const QString &title, const QString &ns) {
+    return ShowTopic(ReferenceText(ns, title));
+}
+
+bool TfrmTopic::ShowTopic(const QString &reference) {
+    if (!FCurrentRef.isEmpty())
+        if (TTopicViewer *old = ViewerFor(FCurrentRef))
+            old->setVisible(false);
+    for (int i = 0; i < tsTabs->count(); ++i)
+        if (TabCaption(i).compare(reference, Qt::CaseInsensitive) == 0)
+            tsTabs->setCurrentIndex(i);
+    FCurrentRef = reference;
+    setWindowTitle(reference);
+
+    TTopicViewer *viewer = ViewerFor(reference);
+    if (!viewer) {
+        ShowTopicMessage(
+            QStringLiteral("This window doesn't have this topic: ") + reference.toUpper(), this);
+        return false;
+    }
+    FCurrentViewer = viewer;
+    if (reference.toUpper() != QLatin1String("HOME")) {
+        viewer->setVisible(true);
+        tsHomeTabs->setVisible(false);
+        StatusBar->setVisible(true);
+        if (FVisualizer)
+            FVisualizer->setVisible(false);
+    } else {
+        tsHomeTabs->setVisible(true);
+        const bool content = tsHomeTabs->currentIndex() == 0;
+        viewer->setVisible(content);
+        StatusBar->setVisible(content);
+        if (FVisualizer)
+            FVisualizer->setVisible(tsHomeTabs->currentIndex() == 1);
+    }
+    ActiveTopicChanged();
+    if (isVisible()) {
+        if (!viewer->isHidden())
+            viewer->setFocus();
+        else if (FVisualizer)
+            FVisualizer->setFocus();
+    }
+    UpdateWordCount();
+    return true;
+}
+
+void TfrmTopic::UpdateWordCount() {
+    if (!FCurrentViewer)
+        return;
+    lblWordCount->setText(QString::number(WordCount(FCurrentViewer->toPlainText())) +
+                          QStringLiteral(" words"));
+}
+
+void TfrmTopic::tsTabsClick(int index) {
+    if (index >= 0)
+        ShowTopic(TabCaption(index));
+}
+
+void TfrmTopic::tsHomeTabsChange(int index) {
+    if (FCurrentViewer)
+        FCurrentViewer->setVisible(index == 0);
+    StatusBar->setVisible(index == 0);
+    if (FVisualizer)
+        FVisualizer->setVisible(index == 1);
+    if (TPropertiesList *props = Properties())
+        props->SetValue(QStringLiteral("home.tab"), QString::number(index));
+}
+
+void TfrmTopic::aSaveExecute() {
+    if (FViewers.isEmpty())
+        return;
+    FViewers.first().Viewer->SetPos({x(), y(), width(), height()});
+    for (const TViewerEntry &entry : FViewers)
+        entry.Viewer->SaveNote(QStringLiteral("*"), QStringLiteral("*"));
+}
+
+void TfrmTopic::aCloseTabExecute() {
+    const int n = tsTabs->count();
+    const int t = tsTabs->currentIndex();
+    if (t < 0)
+        return;
+    const int next = t < n - 2 ? t + 1 : (t > 0 ? t - 1 : 0);
+    const QString caption = TabCaption(t);
+
+    const qsizetype vi = ViewerIndex(caption);
+    if (vi >= 0) {
+        TTopicViewer *viewer = FViewers.at(vi).Viewer;
+        viewer->SaveNote(QStringLiteral("*"), QStringLiteral("*"));
+        FViewers.removeAt(vi);
+        viewer->setVisible(false);
+        viewer->deleteLater();
+    }
+    TopicRegistry().UnregisterTopic(caption);
+    {
+        const QSignalBlocker block(tsTabs);
+        tsTabs->removeTab(t);
+    }
+    if (tsTabs->count() == 0) {
+        close();
+        return;
+    }
+    ShowTopic(TabCaption(next));
+}
+
+void TfrmTopic::aTopicDeleteExecute() {
+    TTopicViewer *viewer = FCurrentViewer;
+    if (!viewer)
+        return;
+    if (viewer->Namespace().isEmpty() && viewer->TopicFile().toUpper() == QLatin1String("HOME")) {
+        ShowTopicMessage(QStringLiteral("You can't delete the Home topic."), this);
+        return;
+    }
+    if (!ConfirmTopicAction(QStringLiteral("Are you sure you want to delete ") +
+                                viewer->TopicFile() + QStringLiteral("?\nThis cannot be undone."),
+                            this))
+        return;
+    const int id = viewer->TopicID();
+    // The tab that closes must be the deleted topic's own, or a still open
+    // tab would write the deleted topic back later.
+    for (int i = 0; i < tsTabs->count(); ++i) {
+        if (ViewerFor(TabCaption(i)) == viewer && tsTabs->currentIndex() != i) {
+            const QSignalBlocker block(tsTabs);
+            tsTabs->setCurrentIndex(i);
+        }
+    }
+    aCloseTabExecute();
+    FOpener.NotesStore().DeleteTopic(id);
+}
+
+void TfrmTopic::ViewerChange(TTopicViewer *viewer) {
+    if (viewer != FCurrentViewer)
+        return;
+    const int len = viewer->TextLength();
+    if (std::abs(len - viewer->FCountedLength) > 5 || len == 0) {
+        UpdateWordCount();
+        viewer->FCountedLength = len;
+    }
+}
+
+void TfrmTopic::FillVisualizer() {
+    TNotesStore &store = FOpener.NotesStore();
+    // Lines are title=id; the id never holds "=", the title may.
+    const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf('=')); };
+    if (const auto namespaces = store.ListNamespaces()) {
+        for (const QString &line : *namespaces) {
+            const QString ns = titleOf(line);
+            if (const auto topics = store.ListTopics(ns, nullptr, QString()))
+                for (const QString &topic : *topics)
+                    FVisualizer->AddTopic(DisplayNamespace(ns), titleOf(topic));
+        }
+    }
+    FVisualizer->Render();
+}
+
+void TfrmTopic::VisualizerHotSpotClick(const QString &href) {
+    FOpener.OpenReference(OverviewLinkReference(href), QString(), false);
+}
+
+void TfrmTopic::FormClose() {
+    aSaveExecute();
+    TTopicRegistry &registry = TopicRegistry();
+    registry.UnregisterWindowTopics(this);
+    registry.UnregisterFirstNamespace(this);
+    registry.RemoveWindow(this);
+    if (registry.ActiveTopicWindow() == this)
+        registry.SetActiveTopicWindow(nullptr);
+    FClosed = true;
+    FOpener.TopicWindowClosed(this);
+}
+
+void TfrmTopic::closeEvent(QCloseEvent *event) {
+    if (!FClosed && !guarded([this] { FormClose(); }, this)) {
+        // Saving failed: the window stays open so that nothing is lost.
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfrmTopic::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange) {
+        TTopicRegistry &registry = TopicRegistry();
+        if (isActiveWindow() && !FClosed) {
+            registry.SetActiveTopicWindow(this);
+            if (FCurrentViewer)
+                ActiveTopicChanged();
+        } else if (registry.ActiveTopicWindow() == this) {
+            registry.SetActiveTopicWindow(nullptr);
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void TfrmTopic::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (FCurrentViewer)
+        FCurrentViewer->viewport()->update();
+}

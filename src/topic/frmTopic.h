@@ -1,0 +1,103 @@
+#pragma once
+
+#include "topic/TopicWindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class ITopicOpener;
+class QAction;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTabBar;
+class QToolBar;
+class TNamespaceVisualizer;
+class TTopicViewer;
+
+// The window in which topics are read and edited: one tab per open topic along
+// the bottom, each backed by a viewer. The window that holds the Home topic
+// also shows the overview of every namespace. Created and owned by the main
+// form; a closed window leaves every registry and stays hidden.
+class TfrmTopic : public QWidget, public ITopicWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTopic(ITopicOpener &opener);
+    ~TfrmTopic() override;
+
+    void OpenTab(const QString &title, const QString &ns) override;
+    void CloseTopic(const QString &reference) override;
+    void ActiveTopicChanged() override {}
+
+    // Makes the tab of the reference current; false (with a message) when the
+    // window does not hold it.
+    bool ShowTopic(const QString &reference);
+    bool ShowTopic(const QString &title, const QString &ns);
+    void UpdateWordCount();
+    // The Save command without its error box: errors reach the caller (the
+    // checkpoint stops at the first window that fails).
+    void Save() { aSaveExecute(); }
+
+    QString CurrentRef() const { return FCurrentRef; }
+    QString WindowNamespace() const { return FWindowNamespace; }
+    QStringList TabCaptions() const;
+    TTopicViewer *CurrentViewer() const;
+    TTopicViewer *ViewerFor(const QString &reference) const;
+    TNamespaceVisualizer *Visualizer() const;
+    bool IsClosed() const { return FClosed; }
+
+    QAction *aNew;
+    QAction *aSave;
+    QAction *aTopicDelete;
+    QAction *aTopicRename;
+    QAction *aCloseTab;
+    QToolBar *tbEdit;
+    QFrame *pnlClient;
+    QTabBar *tsHomeTabs;
+    QStatusBar *StatusBar;
+    QLabel *lblWordCount;
+    QTabBar *tsTabs;
+    QFrame *pnlCloseTab;
+    QLabel *lblCloseTab;
+    QMenu *popTabs;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct TViewerEntry {
+        QString Key;
+        TTopicViewer *Viewer;
+    };
+
+    void CreateActions();
+    void CreateLayout();
+    QString TabCaption(int index) const;
+    qsizetype ViewerIndex(const QString &reference) const;
+
+    void aSaveExecute();
+    void aCloseTabExecute();
+    void aTopicDeleteExecute();
+    void tsTabsClick(int index);
+    void tsHomeTabsChange(int index);
+    void ViewerChange(TTopicViewer *viewer);
+    void FillVisualizer();
+    void VisualizerHotSpotClick(const QString &href);
+    void FormClose();
+
+    ITopicOpener &FOpener;
+    QList<TViewerEntry> FViewers;
+    QString FCurrentRef;
+    QPointer<TTopicViewer> FCurrentViewer;
+    QPointer<TNamespaceVisualizer> FVisualizer;
+    QString FWindowNamespace;
+    bool FClosed = false;
+    QWidget *FPages;
+    QGridLayout *FPagesLayout;
+};
