@@ -1275,7 +1275,8 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         SetDest(dest == Dest::Object ? Dest::Result : Dest::Skip);
         return;
     case W::shppict:
-        if (dest != Dest::Content)
+        // Word's picture, also as the shown result of an object.
+        if (dest != Dest::Content && dest != Dest::Result)
             SetDest(Dest::Skip);
         return;
     case W::field:

@@ -621,6 +621,16 @@ void TestRtf::opaqueObjects() {
     QCOMPARE(obj.property(OpaqueRtfProperty).toByteArray(), object);
     QCOMPARE(obj.stringProperty(OpaqueLabelProperty), QStringLiteral("Object: Package"));
     QCOMPARE(obj.property(OpaquePreviewProperty).value<QImage>().size(), QSize(4, 4));
+    {
+        // Word gives an object's shown picture as {\*\shppict ...}{\nonshppict ...}.
+        QTextDocument word;
+        ReadRtf("{\\rtf1 {\\object\\objemb{\\*\\objclass PBrush}{\\*\\objdata 01}{\\result "
+                "{\\*\\shppict{\\pict\\pngblip " +
+                    Hex(PngBytes(Qt::red, 5, 3)) + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}}}}",
+                &word);
+        QCOMPARE(FormatOf(word, "\ufffc").property(OpaquePreviewProperty).value<QImage>().size(),
+                 QSize(5, 3));
+    }
     // Laid out at their size by the registered handler.
     QTextObjectInterface *handler = doc.documentLayout()->handlerForObject(OpaqueObjectType);
     QVERIFY(handler);
