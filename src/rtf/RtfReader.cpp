@@ -740,6 +740,21 @@ QByteArray HiddenTextGroup(const QString &text) {
     return out + '}';
 }
 
+// The columns' widths as the row's cell edges (\cellx, twips) give them;
+// none when the edges do not describe every column.
+QList<QTextLength> ColumnWidths(const QList<int> &cellx, int columns) {
+    QList<QTextLength> widths;
+    if (cellx.size() != columns)
+        return widths;
+    int left = 0;
+    for (int x : cellx) {
+        widths.append(x > left ? QTextLength(QTextLength::FixedLength, TwipsToPx(x - left))
+                               : QTextLength());
+        left = std::max(left, x);
+    }
+    return widths;
+}
+
 class TRtfReader {
 public:
     TRtfReader(const QByteArray &data, QTextDocument *doc) : FData(data), FDoc(doc), FCursor(doc) {}
@@ -2170,6 +2185,10 @@ void TRtfReader::EnsureParagraph() {
         FColPending = false;
         if (FTable->columns() < 64) {
             FTable->appendColumns(1);
+            // More cells than the row defined: Qt sizes the columns.
+            QTextTableFormat tf = FTable->format();
+            tf.clearColumnWidthConstraints();
+            FTable->setFormat(tf);
             FCursor = FTable->cellAt(FRow, FCol).firstCursorPosition();
         } else {
             // Too many cells: the rest go into the last one.
@@ -2195,6 +2214,7 @@ void TRtfReader::EnterTable() {
     tf.setBorder(1);
     if (!FCellX.isEmpty())
         tf.setProperty(TableCellXProperty, QVariant::fromValue(FCellX));
+    tf.setColumnWidthConstraints(ColumnWidths(FCellX, cols));
     FTable = FCursor.insertTable(1, cols, tf);
     FRow = 0;
     FCol = 0;
@@ -2238,6 +2258,7 @@ void TRtfReader::EndRow() {
     if (FRow == 0 && !FCellX.isEmpty()) {
         QTextTableFormat tf = FTable->format();
         tf.setProperty(TableCellXProperty, QVariant::fromValue(FCellX));
+        tf.setColumnWidthConstraints(ColumnWidths(FCellX, FTable->columns()));
         FTable->setFormat(tf);
     }
     FRowEnded = true;
@@ -2440,6 +2461,21 @@ void TRtfReader::ApplyParagraph() {
     // createList() made the block the first item of a new list already.
     if (list && list->itemNumber(FCursor.block()) < 0)
         list->add(FCursor.block());
+    // Qt draws a list item's bullet or number in the block's character format:
+    // the item's own font and size, not the document's.
+    if (list) {
+        const QTextBlock block = FCursor.block();
+        const QTextBlock::iterator first = block.begin();
+        QTextCharFormat marker =
+            !first.atEnd() ? first.fragment().charFormat() : FormatFor(Cur().chr);
+        if (!marker.isImageFormat() && marker.objectType() == QTextFormat::NoObject) {
+            marker.setAnchor(false);
+            marker.clearProperty(QTextFormat::AnchorHref);
+            marker.clearProperty(QTextFormat::TextUnderlineStyle);
+            marker.clearProperty(FieldInstructionProperty);
+            FCursor.setBlockCharFormat(marker);
+        }
+    }
     FPnLeadIn.clear();
 }
 
