@@ -10,6 +10,8 @@ namespace rtf {
 TOpaqueObjectHandler::TOpaqueObjectHandler(QObject *parent) : QObject(parent) {}
 
 QSizeF TOpaqueObjectHandler::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
+    if (format.boolProperty(OpaqueHiddenProperty))
+        return QSizeF(0, 0);
     qreal w = format.doubleProperty(OpaqueWidthProperty);
     qreal h = format.doubleProperty(OpaqueHeightProperty);
     if (w <= 0)
@@ -21,6 +23,8 @@ QSizeF TOpaqueObjectHandler::intrinsicSize(QTextDocument *, int, const QTextForm
 
 void TOpaqueObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int,
                                       const QTextFormat &format) {
+    if (format.boolProperty(OpaqueHiddenProperty))
+        return;
     painter->save();
     const QImage preview = format.property(OpaquePreviewProperty).value<QImage>();
     if (!preview.isNull()) {

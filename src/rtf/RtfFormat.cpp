@@ -61,6 +61,34 @@ void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwip
     }
 }
 
+QString FormatListNumber(int number, QTextListFormat::Style style) {
+    const bool upper =
+        style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListUpperRoman;
+    if (style == QTextListFormat::ListLowerRoman || style == QTextListFormat::ListUpperRoman) {
+        if (number <= 0 || number >= 4000)
+            return QString::number(number);
+        static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
+        static const char *const digits[] = {"m",  "cm", "d",  "cd", "c",  "xc", "l",
+                                             "xl", "x",  "ix", "v",  "iv", "i"};
+        QString s;
+        for (int k = 0; k < 13; ++k)
+            for (; number >= values[k]; number -= values[k])
+                s += QLatin1String(digits[k]);
+        return upper ? s.toUpper() : s;
+    }
+    if (style == QTextListFormat::ListLowerAlpha || style == QTextListFormat::ListUpperAlpha) {
+        if (number <= 0)
+            return QString::number(number);
+        QString s;
+        for (; number > 0; number /= 26) {
+            --number;
+            s.prepend(QChar(char16_t((upper ? 'A' : 'a') + number % 26)));
+        }
+        return s;
+    }
+    return QString::number(number);
+}
+
 QUrl OriginalBytesUrl(const QString &imageName) {
     return QUrl(QStringLiteral("rtforiginal:") + imageName);
 }

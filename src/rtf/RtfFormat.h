@@ -89,7 +89,9 @@
 //   written back byte for byte), OpaqueLabelProperty (short text such as
 //   "Picture (WMF)" or "Object: Package"), OpaqueWidthProperty and
 //   OpaqueHeightProperty (px) and, when the object has a result picture Qt can
-//   draw, OpaquePreviewProperty (QImage). RegisterObjectHandler() installs the
+//   draw, OpaquePreviewProperty (QImage). Hidden text (\v) is such an object
+//   too: OpaqueHiddenProperty true, its group {\v text}, no size, never drawn
+//   (the rich-edit control does not show hidden text either). RegisterObjectHandler() installs the
 //   handler that draws them (ReadRtf does it for its document).
 //
 // Tables (QTextTable)
@@ -118,6 +120,7 @@ enum Property : int {
     OpaquePreviewProperty,                                      // QImage
     TableCellXProperty,                                         // QList<int> twips
     ListLevelProperty,                                          // int (list format), 0 = top
+    OpaqueHiddenProperty,                                       // bool: hidden text, not drawn
 };
 
 enum ObjectType : int { OpaqueObjectType = QTextFormat::UserObject + 0x52 };
@@ -135,6 +138,10 @@ int StartIndentTwips(const QTextBlock &block);
 int OffsetTwips(const QTextBlock &block);
 // Stores the two indents into fmt for a block that is (inList) or is not a list item.
 void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwips, int offsetTwips);
+
+// A list item's number as the list's style writes it: 4 -> "4", "d", "D", "iv", "IV"
+// (bullet styles give the decimal number).
+QString FormatListNumber(int number, QTextListFormat::Style style);
 
 // Where the original bytes of the picture named imageName are kept.
 QUrl OriginalBytesUrl(const QString &imageName);

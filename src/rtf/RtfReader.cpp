@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,6 +21,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,8 +34,9 @@ namespace rtf {
 namespace {
 
 // Groups deeper than this are skipped whole (their braces are still counted),
-// which bounds the memory of the group stack.
-constexpr int MaxDepth = 2000;
+// which bounds the memory of the group stack. Real files go deep: mail
+// converted from HTML nests a group per open tag, past 2,700 levels.
+constexpr int MaxDepth = 10000;
 constexpr int MaxTwips = 100000;
 
 enum class Dest : uint8_t {
@@ -54,7 +57,10 @@ enum class Dest : uint8_t {
     LevelText,
     ListOverrideTable,
     ListOverride,
-    Upr, // \upr: an ANSI text with its Unicode twin in \ud; only the twin is read
+    Upr,             // \upr: an ANSI text with its Unicode twin in \ud; only the twin is read
+    DrawObject,      // \do: a drawing object; only the text of a text box (\dptxbxtext) is read
+    PnLeadIn,        // {\pntext}: the number as the writer drew it
+    FieldInstResult, // the result of a field inside another field's instruction
 };
 
 // What closing a group has to finish.
@@ -89,6 +95,7 @@ struct CharState {
     uint8_t valign = 0; // 0 normal, 1 super, 2 sub
     int href = -1;      // index into FStrings
     int field = -1;     // index into FStrings
+    bool hidden = false;
     bool operator==(const CharState &) const = default;
 };
 
@@ -98,7 +105,8 @@ struct ParaState {
     uint8_t align = 0; // 0 left, 1 centre, 2 right, 3 justify
     bool intbl = false;
     bool pagebb = false;
-    int pn = -1; // index into FPnDefs
+    bool hasIndent = false; // \li or \fi given
+    int pn = -1;            // index into FPnDefs
     int ls = 0;
     int ilvl = 0;
     uint8_t tabKind = 0; // kind of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
@@ -111,6 +119,8 @@ struct Group {
     Dest dest = Dest::Content;
     Role role = Role::None;
     bool ignorable = false;
+    bool nestProps =
+        false; // inside \*\nesttableprops: its \trowd and \cellx are not the outer row's
     int uc = 1;
     int cp = 1252;
     qsizetype start = 0;
@@ -138,8 +148,19 @@ struct PnDef {
 struct LevelDef {
     int nfc = 0;
     int start = 1;
+    bool legal = false; // \levellegal: the numbers of the levels above in decimal
+    bool hasIndent = false;
+    int li = 0, fi = 0;
     QString text;
 };
+
+QTextListFormat::Style WordNumberStyle(int nfc) {
+    static const QTextListFormat::Style styles[] = {
+        QTextListFormat::ListDecimal, QTextListFormat::ListUpperRoman,
+        QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperAlpha,
+        QTextListFormat::ListLowerAlpha};
+    return nfc >= 0 && nfc < 5 ? styles[nfc] : QTextListFormat::ListDecimal;
+}
 
 struct ListDef {
     int id = 0;
@@ -167,6 +188,8 @@ struct ObjectFrame {
 
 struct FieldFrame {
     QString inst;
+    bool hasResult = false;
+    bool inInst = false; // the field is inside another field's instruction
 };
 
 // Control words the reader acts on.
@@ -231,6 +254,9 @@ enum class W : uint16_t {
     comment,
     bkmkstart,
     bkmkend,
+    nesttableprops,
+    do_,
+    dptxbxtext,
     // document
     ansi,
     mac,
@@ -327,6 +353,8 @@ enum class W : uint16_t {
     levelnfc,
     levelnfcn,
     levelstartat,
+    levellegal,
+    lfolevel,
     // pictures and objects
     pngblip,
     jpegblip,
@@ -362,6 +390,8 @@ enum class W : uint16_t {
     zwbo,
     ltrmark,
     rtlmark,
+    chftn,
+    v,
 };
 
 const std::unordered_map<std::string_view, W> &WordTable() {
@@ -425,6 +455,11 @@ const std::unordered_map<std::string_view, W> &WordTable() {
         {"comment", W::comment},
         {"bkmkstart", W::bkmkstart},
         {"bkmkend", W::bkmkend},
+        {"nesttableprops", W::nesttableprops},
+        {"do", W::do_},
+        {"dptxbxtext", W::dptxbxtext},
+        {"chftn", W::chftn},
+        {"v", W::v},
         {"ansi", W::ansi},
         {"mac", W::mac},
         {"pc", W::pc},
@@ -525,6 +560,8 @@ const std::unordered_map<std::string_view, W> &WordTable() {
         {"levelnfc", W::levelnfc},
         {"levelnfcn", W::levelnfcn},
         {"levelstartat", W::levelstartat},
+        {"levellegal", W::levellegal},
+        {"lfolevel", W::lfolevel},
         {"pngblip", W::pngblip},
         {"jpegblip", W::jpegblip},
         {"dibitmap", W::dibitmap},
@@ -670,6 +707,54 @@ QImage WbitmapToImage(const QByteArray &bits, int w, int h, int bpp, int widthBy
     return img;
 }
 
+// What a GOTOBUTTON or MACROBUTTON field shows: its instruction after the
+// target (such fields have no result of their own).
+QString ButtonText(const QString &instruction) {
+    const QStringList words = instruction.simplified().split(QLatin1Char(' '));
+    if (words.size() < 3)
+        return QString();
+    const QString kind = words.at(0).toUpper();
+    if (kind != QLatin1String("GOTOBUTTON") && kind != QLatin1String("MACROBUTTON"))
+        return QString();
+    return words.mid(2).join(QLatin1Char(' '));
+}
+
+// Hidden text as the RTF group it is kept as: {\v text}.
+QByteArray HiddenTextGroup(const QString &text) {
+    QByteArray out = "{\\v ";
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\t') {
+            out += "\\tab ";
+        } else if (c == QChar::LineSeparator) {
+            out += "\\line ";
+        } else if (c >= 0x20 && c < 0x80) {
+            out += char(c);
+        } else if (c >= 0x80) {
+            out += "\\u" + QByteArray::number(int(int16_t(c))) + '?';
+        }
+    }
+    return out + '}';
+}
+
+// The columns' widths as the row's cell edges (\cellx, twips) give them;
+// none when the edges do not describe every column.
+QList<QTextLength> ColumnWidths(const QList<int> &cellx, int columns) {
+    QList<QTextLength> widths;
+    if (cellx.size() != columns)
+        return widths;
+    int left = 0;
+    for (int x : cellx) {
+        widths.append(x > left ? QTextLength(QTextLength::FixedLength, TwipsToPx(x - left))
+                               : QTextLength());
+        left = std::max(left, x);
+    }
+    return widths;
+}
+
 class TRtfReader {
 public:
     TRtfReader(const QByteArray &data, QTextDocument *doc) : FData(data), FDoc(doc), FCursor(doc) {}
@@ -710,6 +795,8 @@ private:
     void EndParagraph(bool page);
     QTextBlockFormat BlockFormatFor(const ParaState &p);
     QTextList *ListFor(const ParaState &p);
+    const LevelDef *WordLevel(const ParaState &p) const;
+    int WordLevelStart(int ls, int ilvl, const LevelDef &lv) const;
     void EnterTable();
     void ExitTable();
     void EndCell();
@@ -721,6 +808,7 @@ private:
     void FinishObject(qsizetype end);
     void FinishPn();
     void FinishFieldResultStart();
+    bool InsertSymbol(const QString &instruction);
     void CommitFont();
     void CommitColor();
     void InsertImage(const QVariant &picture, const QByteArray &original, const QByteArray &key,
@@ -745,6 +833,7 @@ private:
 
     QString FRunText;
     CharState FRunState;
+    QString FHiddenText; // hidden text (\v) of the run being read
     std::vector<std::pair<CharState, QTextCharFormat>> FFormatCache;
     std::vector<QString> FStrings;
     QHash<QString, int> FStringIndex;
@@ -773,7 +862,9 @@ private:
     std::vector<PnDef> FPnDefs;
     PnDef FPn;
     QString FPnText;
-    QTextList *FLastPnList = nullptr;
+    // A list is deleted by the document when its last item leaves it (a block
+    // given its paragraph format twice), so the cached lists are guarded.
+    QPointer<QTextList> FLastPnList;
     PnDef FLastPn;
     int FLastPnLi = 0;
     bool FLastWasPnItem = false;
@@ -782,11 +873,20 @@ private:
     QHash<int, int> FOverrides; // \ls -> \listid
     int FOverrideLs = 0, FOverrideList = 0;
     QString FLevelText;
-    QHash<int, QTextList *> FWordLists; // (\ls, \ilvl) -> list
+    QHash<int, std::array<int, 9>> FOverrideStarts; // \ls -> first number per level, -1 = none
+    int FOverrideLevel = -1;                        // the \lfolevel being read
+    std::array<int, 9> FOverrideLevelStarts{};
+    struct WordListState {
+        std::array<QPointer<QTextList>, 9> lists{}; // the list each level's next item joins
+        std::array<int, 9> numbers{};               // the number each level showed last
+    };
+    QHash<int, WordListState> FWordLists; // \ls -> its lists
 
     std::optional<PictFrame> FPict;
     std::vector<ObjectFrame> FObjects;
     std::vector<FieldFrame> FFields;
+    int FFootnotes = 0; // footnote marks (\chftn) numbered so far
+    QString FPnLeadIn;  // the last {\pntext} of the paragraph being read
     QHash<QByteArray, QString> FImageNames;
     bool FHasObjects = false;
 };
@@ -855,7 +955,16 @@ void TRtfReader::Read() {
                 const int hi = pos < n ? HexValue(p[pos]) : -1;
                 const int lo = pos + 1 < n ? HexValue(p[pos + 1]) : -1;
                 if (hi < 0 || lo < 0) {
+                    // The two characters of a broken escape are still the escape's
+                    // (a group's braces and a control word's backslash are not), and
+                    // it counts as one character where a \uN fallback is skipped.
                     Warnings.Add(QStringLiteral("invalid hex escape skipped"));
+                    for (int k = 0; k < 2 && pos < n && p[pos] != '\\' && p[pos] != '{' &&
+                                    p[pos] != '}' && p[pos] != '\r' && p[pos] != '\n';
+                         ++k)
+                        ++pos;
+                    FlushBytes();
+                    CountSkip();
                     continue;
                 }
                 pos += 2;
@@ -960,12 +1069,19 @@ void TRtfReader::CloseGroup(qsizetype end) {
             FLists.back().levels.back().text = FLevelText;
         break;
     case Role::ListOverride:
-        if (FOverrideLs != 0)
+        if (FOverrideLs != 0) {
             FOverrides.insert(FOverrideLs, FOverrideList);
+            FOverrideStarts.insert(FOverrideLs, FOverrideLevelStarts);
+        }
         break;
     case Role::Field:
-        if (!FFields.empty())
+        if (!FFields.empty()) {
+            const FieldFrame field = std::move(FFields.back());
             FFields.pop_back();
+            if (!field.hasResult && !field.inInst && Cur().dest == Dest::Content &&
+                !InsertSymbol(field.inst))
+                AppendText(ButtonText(field.inst));
+        }
         break;
     default:
         break;
@@ -1090,7 +1206,6 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     case W::stylesheet:
     case W::info:
     case W::objdata:
-    case W::pntext:
     case W::listtext:
     case W::levelnumbers:
     case W::listname:
@@ -1129,6 +1244,27 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
                          .arg(QString::fromLatin1(word.data(), qsizetype(word.size()))));
         SetDest(Dest::Skip);
         return;
+    case W::pntext:
+        // The label as the writer drew it, not text: it tells where a numbering restarts.
+        SetDest(dest == Dest::Content ? Dest::PnLeadIn : Dest::Skip);
+        FPnLeadIn.clear();
+        return;
+    case W::nesttableprops:
+        // The row definition of a nested table, which some writers fill with the
+        // cells' text as well: read as content (the nested table is flattened).
+        if (dest != Dest::Content) {
+            SetDest(Dest::Skip);
+            return;
+        }
+        g.nestProps = true;
+        return;
+    case W::do_:
+        SetDest(dest == Dest::Content ? Dest::DrawObject : Dest::Skip);
+        return;
+    case W::dptxbxtext:
+        // A text box's text is shown in the flow, where its drawing object is anchored.
+        SetDest(dest == Dest::DrawObject ? Dest::Content : Dest::Skip);
+        return;
     case W::pict:
         if (dest != Dest::Content && dest != Dest::Result) {
             SetDest(Dest::Skip);
@@ -1154,24 +1290,49 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         SetDest(dest == Dest::Object ? Dest::Result : Dest::Skip);
         return;
     case W::shppict:
-        if (dest != Dest::Content)
+        // Word's picture, also as the shown result of an object.
+        if (dest != Dest::Content && dest != Dest::Result)
             SetDest(Dest::Skip);
         return;
     case W::field:
-        if (dest != Dest::Content) {
+        // A field inside another field's instruction gives its result to that
+        // instruction (GOTOBUTTON _Toc1 {PAGEREF _Toc1} shows the page number).
+        if (dest != Dest::Content && dest != Dest::FieldInst) {
+            SetDest(Dest::Skip);
+            return;
+        }
+        if (FFields.size() >= 64) {
             SetDest(Dest::Skip);
             return;
         }
         g.role = Role::Field;
         FFields.push_back(FieldFrame());
+        FFields.back().inInst = dest == Dest::FieldInst;
         return;
     case W::fldinst:
         SetDest(FFields.empty() ? Dest::Skip : Dest::FieldInst);
         return;
     case W::fldrslt:
+        if (!FFields.empty() && FFields.back().inInst && dest == Dest::FieldInst) {
+            // The result is one word of the outer instruction (line ends between are not spaces).
+            QString &outer = FFields[FFields.size() - 2].inst;
+            if (!outer.isEmpty() && !outer.endsWith(QLatin1Char(' ')))
+                outer += QLatin1Char(' ');
+            SetDest(Dest::FieldInstResult);
+            return;
+        }
         if (dest != Dest::Content) {
             SetDest(Dest::Skip);
             return;
+        }
+        if (!FFields.empty()) {
+            FFields.back().hasResult = true;
+            // A SYMBOL field shows the character its instruction names; the
+            // result is only a copy of it.
+            if (InsertSymbol(FFields.back().inst)) {
+                SetDest(Dest::Skip);
+                return;
+            }
         }
         FinishFieldResultStart();
         return;
@@ -1225,6 +1386,8 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         }
         SetDest(Dest::LevelText, Role::LevelText);
         FLevelText.clear();
+        // The level's font is named after its text; the text is in the document's code page.
+        g.cp = FDocCp;
         return;
     case W::listoverridetable:
         SetDest(Dest::ListOverrideTable);
@@ -1237,6 +1400,8 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         SetDest(Dest::ListOverride, Role::ListOverride);
         FOverrideLs = 0;
         FOverrideList = 0;
+        FOverrideLevel = -1;
+        FOverrideLevelStarts.fill(-1);
         return;
     default:
         break;
@@ -1456,6 +1621,15 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
             lv.nfc = param;
         else if (w == W::levelstartat)
             lv.start = Clamp(param, 0, 32767);
+        else if (w == W::levellegal)
+            lv.legal = on();
+        else if (w == W::li || w == W::lin) {
+            lv.li = twips();
+            lv.hasIndent = true;
+        } else if (w == W::fi) {
+            lv.fi = twips();
+            lv.hasIndent = true;
+        }
         return;
     }
     if (dest == Dest::ListOverride) {
@@ -1463,6 +1637,10 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
             FOverrideList = param;
         else if (w == W::ls)
             FOverrideLs = param;
+        else if (w == W::lfolevel && FOverrideLevel < 8)
+            ++FOverrideLevel;
+        else if (w == W::levelstartat && FOverrideLevel >= 0)
+            FOverrideLevelStarts[FOverrideLevel] = Clamp(param, 0, 32767);
         return;
     }
 
@@ -1532,6 +1710,14 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     case W::nosupersub:
         c.valign = 0;
         return;
+    case W::v:
+        c.hidden = on();
+        return;
+    case W::chftn:
+        // The automatic number of a footnote's mark (the footnote itself is skipped).
+        if (!CountSkip() && dest == Dest::Content)
+            AppendText(QString::number(++FFootnotes));
+        return;
     case W::f:
         c.font = param;
         g.cp = CodePageOfFont(param);
@@ -1576,6 +1762,7 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     case W::li:
     case W::lin:
         pa.li = twips();
+        pa.hasIndent = true;
         return;
     case W::ri:
     case W::rin:
@@ -1583,6 +1770,7 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         return;
     case W::fi:
         pa.fi = twips();
+        pa.hasIndent = true;
         return;
     case W::sb:
         pa.sb = twips();
@@ -1665,10 +1853,11 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
             EndRow();
         return;
     case W::trowd:
-        FCellX.clear();
+        if (!g.nestProps)
+            FCellX.clear();
         return;
     case W::cellx:
-        if (FCellX.size() < 64)
+        if (!g.nestProps && FCellX.size() < 64)
             FCellX.append(Clamp(param, -MaxTwips, MaxTwips));
         return;
     // characters by name
@@ -1708,7 +1897,8 @@ void TRtfReader::Byte(char c) {
     const Dest d = FSkippedDepth > 0 ? Dest::Skip : Cur().dest;
     if (d == Dest::Skip || d == Dest::Upr || d == Dest::Pict || d == Dest::Object ||
         d == Dest::Result || d == Dest::Pn || d == Dest::ListTable || d == Dest::List ||
-        d == Dest::ListLevel || d == Dest::ListOverrideTable || d == Dest::ListOverride)
+        d == Dest::ListLevel || d == Dest::ListOverrideTable || d == Dest::ListOverride ||
+        d == Dest::DrawObject)
         return;
     if (CountSkip())
         return;
@@ -1741,6 +1931,7 @@ void TRtfReader::Text(const char *p, qsizetype n) {
     case Dest::ListLevel:
     case Dest::ListOverrideTable:
     case Dest::ListOverride:
+    case Dest::DrawObject:
         return;
     default:
         break;
@@ -1824,20 +2015,33 @@ void TRtfReader::AppendText(const QString &s) {
     switch (FSkippedDepth > 0 ? Dest::Skip : Cur().dest) {
     case Dest::Content: {
         EnsureParagraph();
-        if (!FRunText.isEmpty() && !(FRunState == Cur().chr))
-            FlushRun();
-        FRunState = Cur().chr;
-        // Control characters other than the tab carry nothing a document can show.
+        QString *to = &FRunText;
+        if (Cur().chr.hidden) {
+            // Hidden text (\v) is not shown; it is kept, to be written back.
+            if (!FRunText.isEmpty())
+                FlushRun();
+            to = &FHiddenText;
+        } else {
+            if (!FHiddenText.isEmpty() || (!FRunText.isEmpty() && !(FRunState == Cur().chr)))
+                FlushRun();
+            FRunState = Cur().chr;
+        }
+        // Control characters other than the tab carry nothing a document can
+        // show; U+FFFC in the text would pose as an object that is not there.
+        const auto shown = [](QChar ch) {
+            return (ch.unicode() >= 0x20 || ch.unicode() == '\t') &&
+                   ch != QChar::ObjectReplacementCharacter;
+        };
         bool clean = true;
         for (QChar ch : s)
-            if (ch.unicode() < 0x20 && ch.unicode() != '\t')
+            if (!shown(ch))
                 clean = false;
         if (clean) {
-            FRunText += s;
+            *to += s;
         } else {
             for (QChar ch : s)
-                if (ch.unicode() >= 0x20 || ch.unicode() == '\t')
-                    FRunText += ch;
+                if (shown(ch))
+                    *to += ch;
         }
         return;
     }
@@ -1846,10 +2050,21 @@ void TRtfReader::AppendText(const QString &s) {
         FFontPending = true;
         return;
     case Dest::FieldInst:
-        if (!FFields.empty() && FFields.back().inst.size() < 4096)
+    case Dest::FieldInstResult: {
+        // A nested field's result belongs to the instruction around it.
+        const bool outer = Cur().dest == Dest::FieldInstResult;
+        if (FFields.size() < (outer ? 2u : 1u))
+            return;
+        QString &inst = FFields[FFields.size() - (outer ? 2 : 1)].inst;
+        if (inst.size() < 4096)
             for (QChar ch : s)
                 if (ch.unicode() >= 0x20)
-                    FFields.back().inst += ch;
+                    inst += ch;
+        return;
+    }
+    case Dest::PnLeadIn:
+        if (FPnLeadIn.size() < 64)
+            FPnLeadIn += s;
         return;
     case Dest::PnText:
         if (FPnText.size() < 64)
@@ -1932,10 +2147,22 @@ QTextCharFormat TRtfReader::FormatFor(const CharState &s) {
 }
 
 void TRtfReader::FlushRun() {
-    if (FRunText.isEmpty())
-        return;
-    FCursor.insertText(FRunText, FormatFor(FRunState));
-    FRunText.clear();
+    if (!FRunText.isEmpty()) {
+        FCursor.insertText(FRunText, FormatFor(FRunState));
+        FRunText.clear();
+    }
+    if (!FHiddenText.isEmpty()) {
+        QTextCharFormat f;
+        f.setObjectType(OpaqueObjectType);
+        f.setProperty(OpaqueRtfProperty, HiddenTextGroup(FHiddenText));
+        f.setProperty(OpaqueLabelProperty, QStringLiteral("Hidden text"));
+        f.setProperty(OpaqueHiddenProperty, true);
+        f.setProperty(OpaqueWidthProperty, 0.0);
+        f.setProperty(OpaqueHeightProperty, 0.0);
+        FHasObjects = true;
+        FHiddenText.clear();
+        FCursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    }
 }
 
 void TRtfReader::EnsureParagraph() {
@@ -1958,6 +2185,10 @@ void TRtfReader::EnsureParagraph() {
         FColPending = false;
         if (FTable->columns() < 64) {
             FTable->appendColumns(1);
+            // More cells than the row defined: Qt sizes the columns.
+            QTextTableFormat tf = FTable->format();
+            tf.clearColumnWidthConstraints();
+            FTable->setFormat(tf);
             FCursor = FTable->cellAt(FRow, FCol).firstCursorPosition();
         } else {
             // Too many cells: the rest go into the last one.
@@ -1983,6 +2214,7 @@ void TRtfReader::EnterTable() {
     tf.setBorder(1);
     if (!FCellX.isEmpty())
         tf.setProperty(TableCellXProperty, QVariant::fromValue(FCellX));
+    tf.setColumnWidthConstraints(ColumnWidths(FCellX, cols));
     FTable = FCursor.insertTable(1, cols, tf);
     FRow = 0;
     FCol = 0;
@@ -2026,6 +2258,7 @@ void TRtfReader::EndRow() {
     if (FRow == 0 && !FCellX.isEmpty()) {
         QTextTableFormat tf = FTable->format();
         tf.setProperty(TableCellXProperty, QVariant::fromValue(FCellX));
+        tf.setColumnWidthConstraints(ColumnWidths(FCellX, FTable->columns()));
         FTable->setFormat(tf);
     }
     FRowEnded = true;
@@ -2073,63 +2306,105 @@ QTextBlockFormat TRtfReader::BlockFormatFor(const ParaState &p) {
     return f;
 }
 
+const LevelDef *TRtfReader::WordLevel(const ParaState &p) const {
+    if (p.ls <= 0)
+        return nullptr;
+    const auto ov = FOverrides.constFind(p.ls);
+    if (ov == FOverrides.constEnd())
+        return nullptr;
+    for (const ListDef &l : FLists)
+        if (l.id == ov.value() && !l.levels.empty())
+            return &l.levels[std::min<size_t>(p.ilvl, l.levels.size() - 1)];
+    return nullptr;
+}
+
+// The first number of a level of a Word list: the override's, else the level's.
+int TRtfReader::WordLevelStart(int ls, int ilvl, const LevelDef &lv) const {
+    const auto it = FOverrideStarts.constFind(ls);
+    if (it != FOverrideStarts.constEnd() && it.value()[ilvl] >= 0)
+        return it.value()[ilvl];
+    return lv.start;
+}
+
 QTextList *TRtfReader::ListFor(const ParaState &p) {
     // Word's list tables first: they carry the real numbering.
-    if (p.ls > 0) {
-        const auto ov = FOverrides.constFind(p.ls);
-        const ListDef *def = nullptr;
-        if (ov != FOverrides.constEnd())
-            for (const ListDef &l : FLists)
-                if (l.id == ov.value())
-                    def = &l;
-        if (def && !def->levels.empty()) {
-            const LevelDef &lv = def->levels[std::min<size_t>(p.ilvl, def->levels.size() - 1)];
-            if (lv.nfc == 255)
-                return nullptr;
-            FLastWasPnItem = false;
-            const int key = p.ls * 16 + p.ilvl;
-            if (QTextList *list = FWordLists.value(key))
-                return list;
-            QTextListFormat lf;
-            lf.setIndent(0);
-            if (p.ilvl > 0)
-                lf.setProperty(ListLevelProperty, p.ilvl);
-            // The level text: its length, then text with level placeholders \'00..\'08.
-            QString text = lv.text.isEmpty() ? QString() : lv.text.mid(1, lv.text.at(0).unicode());
-            if (lv.nfc == 23) {
-                lf.setStyle(BulletStyle(text));
-            } else {
-                static const QTextListFormat::Style styles[] = {
-                    QTextListFormat::ListDecimal, QTextListFormat::ListUpperRoman,
-                    QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperAlpha,
-                    QTextListFormat::ListLowerAlpha};
-                lf.setStyle(lv.nfc >= 0 && lv.nfc < 5 ? styles[lv.nfc]
-                                                      : QTextListFormat::ListDecimal);
-                qsizetype first = -1, last = -1;
-                for (qsizetype k = 0; k < text.size(); ++k) {
-                    if (text.at(k).unicode() < 9) {
-                        if (first < 0)
-                            first = k;
-                        last = k;
-                    }
-                }
-                if (first >= 0) {
-                    lf.setNumberPrefix(text.left(first));
-                    lf.setNumberSuffix(text.mid(last + 1));
-                }
-                if (lv.start != 1)
-                    lf.setProperty(ListStartProperty, lv.start);
-            }
-            QTextList *list = FCursor.createList(lf);
-            FWordLists.insert(key, list);
+    if (const LevelDef *level = WordLevel(p)) {
+        const LevelDef &lv = *level;
+        if (lv.nfc == 255)
+            return nullptr;
+        FLastWasPnItem = false;
+        const int ilvl = Clamp(p.ilvl, 0, 8);
+        WordListState &st = FWordLists[p.ls];
+        // An item ends the levels below it: their numbering starts again after it.
+        for (int k = ilvl + 1; k < 9; ++k)
+            st.lists[k] = nullptr;
+        if (QTextList *list = st.lists[ilvl]) {
+            const QTextListFormat lf = list->format();
+            st.numbers[ilvl] =
+                (lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1) +
+                list->count();
             return list;
         }
+        const int start = WordLevelStart(p.ls, ilvl, lv);
+        st.numbers[ilvl] = start;
+        QTextListFormat lf;
+        lf.setIndent(0);
+        if (ilvl > 0)
+            lf.setProperty(ListLevelProperty, ilvl);
+        // The level text: its length, then text with level placeholders \'00..\'08.
+        const QString text =
+            lv.text.isEmpty() ? QString() : lv.text.mid(1, lv.text.at(0).unicode());
+        if (lv.nfc == 23) {
+            lf.setStyle(BulletStyle(text));
+        } else {
+            lf.setStyle(WordNumberStyle(lv.nfc));
+            // The item's own number is drawn by the list; the numbers of the levels
+            // above it (as in "1.2.") are those of the items it follows, fixed text.
+            const qsizetype own = text.indexOf(QChar(char16_t(ilvl)));
+            if (own >= 0) {
+                const ListDef *def = nullptr;
+                for (const ListDef &l : FLists)
+                    if (l.id == FOverrides.value(p.ls))
+                        def = &l;
+                auto expand = [&](QStringView part) {
+                    QString out;
+                    for (QChar ch : part) {
+                        const int k = ch.unicode();
+                        if (k >= 9) {
+                            out += ch;
+                        } else if (k < ilvl && def && k < int(def->levels.size())) {
+                            const LevelDef &up = def->levels[k];
+                            const int n = st.lists[k] || st.numbers[k] > 0
+                                              ? st.numbers[k]
+                                              : WordLevelStart(p.ls, k, up);
+                            out += FormatListNumber(n, lv.legal ? QTextListFormat::ListDecimal
+                                                                : WordNumberStyle(up.nfc));
+                        }
+                    }
+                    return out;
+                };
+                lf.setNumberPrefix(expand(QStringView(text).left(own)));
+                lf.setNumberSuffix(expand(QStringView(text).mid(own + 1)));
+            }
+            if (start != 1)
+                lf.setProperty(ListStartProperty, start);
+        }
+        QTextList *list = FCursor.createList(lf);
+        st.lists[ilvl] = list;
+        return list;
     }
     if (p.pn >= 0 && FPnDefs[p.pn].isList) {
         const PnDef &pn = FPnDefs[p.pn];
-        // Consecutive items with the same numbering and indent form one list.
-        if (FLastWasPnItem && FLastPnList && pn == FLastPn && p.li == FLastPnLi)
-            return FLastPnList;
+        // Consecutive items with the same numbering and indent form one list,
+        // unless an item's lead-in shows the first number again: two lists in a
+        // row differ only there.
+        if (FLastWasPnItem && FLastPnList && pn == FLastPn && p.li == FLastPnLi) {
+            const bool restart = !pn.bullet && !FPnLeadIn.isEmpty() &&
+                                 FPnLeadIn.simplified() ==
+                                     pn.before + FormatListNumber(pn.start, pn.style) + pn.after;
+            if (!restart)
+                return FLastPnList;
+        }
         QTextListFormat lf;
         lf.setIndent(0);
         lf.setStyle(pn.style);
@@ -2155,7 +2430,13 @@ QTextList *TRtfReader::ListFor(const ParaState &p) {
 
 void TRtfReader::ApplyParagraph() {
     FlushRun();
-    const ParaState &p = Cur().para;
+    ParaState p = Cur().para;
+    // A Word list item without indents of its own is indented as its level says.
+    if (p.ls > 0 && !p.hasIndent)
+        if (const LevelDef *lv = WordLevel(p); lv && lv->hasIndent) {
+            p.li = lv->li;
+            p.fi = lv->fi;
+        }
     QTextBlockFormat f = BlockFormatFor(p);
     if (FPageNext) {
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -2180,11 +2461,91 @@ void TRtfReader::ApplyParagraph() {
     // createList() made the block the first item of a new list already.
     if (list && list->itemNumber(FCursor.block()) < 0)
         list->add(FCursor.block());
+    // Qt draws a list item's bullet or number in the block's character format:
+    // the item's own font and size, not the document's.
+    if (list) {
+        const QTextBlock block = FCursor.block();
+        const QTextBlock::iterator first = block.begin();
+        QTextCharFormat marker =
+            !first.atEnd() ? first.fragment().charFormat() : FormatFor(Cur().chr);
+        if (!marker.isImageFormat() && marker.objectType() == QTextFormat::NoObject) {
+            marker.setAnchor(false);
+            marker.clearProperty(QTextFormat::AnchorHref);
+            marker.clearProperty(QTextFormat::TextUnderlineStyle);
+            marker.clearProperty(FieldInstructionProperty);
+            FCursor.setBlockCharFormat(marker);
+        }
+    }
+    FPnLeadIn.clear();
 }
 
 void TRtfReader::FinishPn() {
     FPnDefs.push_back(FPn);
     Cur().para.pn = int(FPnDefs.size() - 1);
+}
+
+// SYMBOL code [\\f "font"] [\\s points] [\\u | \\a | \\j | \\h]: the character, in
+// the current group's formatting with the font and size the switches name.
+bool TRtfReader::InsertSymbol(const QString &instruction) {
+    const QStringList words = instruction.simplified().split(QLatin1Char(' '));
+    if (words.size() < 2 || words.at(0).toUpper() != QLatin1String("SYMBOL"))
+        return false;
+    bool ok = false;
+    const QString codeText = words.at(1);
+    const int code = codeText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                         ? codeText.mid(2).toInt(&ok, 16)
+                         : codeText.toInt(&ok);
+    if (!ok || code <= 0 || code > 0xFFFF)
+        return false;
+    CharState c = Cur().chr;
+    bool unicode = false;
+    for (qsizetype k = 2; k < words.size(); ++k) {
+        const QString w = words.at(k).toLower();
+        if (w == QLatin1String("\\u")) {
+            unicode = true;
+        } else if (w == QLatin1String("\\s") && k + 1 < words.size()) {
+            const double pt = words.at(++k).toDouble(&ok);
+            if (ok && pt > 0 && pt < 1600)
+                c.sizeHp = int(pt * 2);
+        } else if (w == QLatin1String("\\f") && k + 1 < words.size()) {
+            // The name may be quoted and hold spaces: "Wingdings 2".
+            QString name = words.at(++k);
+            if (name.startsWith(QLatin1Char('"')))
+                while (!name.endsWith(QLatin1Char('"')) && k + 1 < words.size())
+                    name += QLatin1Char(' ') + words.at(++k);
+            name.remove(QLatin1Char('"'));
+            int id = -1;
+            for (auto it = FFonts.cbegin(); it != FFonts.cend() && id < 0; ++it)
+                if (it->name.compare(name, Qt::CaseInsensitive) == 0)
+                    id = it.key();
+            if (id < 0 && !name.isEmpty()) {
+                id = 0x40000000 + int(FFonts.size()); // a font of our own, after the table's
+                FontDef def;
+                def.name = name;
+                if (name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive) ||
+                    name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
+                    name.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0)
+                    def.cp = TCodePage::Symbol;
+                FFonts.insert(id, def);
+            }
+            if (id >= 0)
+                c.font = id;
+        }
+    }
+    QString text;
+    if (unicode || code > 0xFF) {
+        text = QChar(char16_t(code));
+    } else {
+        const char byte = char(code);
+        CodePage(CodePageOfFont(c.font)).Decode(&byte, 1, text);
+    }
+    c.field = StringIndex(instruction.trimmed());
+    c.href = -1;
+    const CharState saved = Cur().chr;
+    Cur().chr = c;
+    AppendText(text);
+    Cur().chr = saved;
+    return true;
 }
 
 void TRtfReader::FinishFieldResultStart() {

@@ -55,33 +55,6 @@ bool IsJpeg(const QByteArray &b) {
     return b.startsWith("\xFF\xD8\xFF");
 }
 
-QString Roman(int n, bool upper) {
-    if (n <= 0 || n >= 4000)
-        return QString::number(n);
-    static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
-    static const char *const digits[] = {"m",  "cm", "d",  "cd", "c",  "xc", "l",
-                                         "xl", "x",  "ix", "v",  "iv", "i"};
-    QString s;
-    for (int k = 0; k < 13; ++k)
-        while (n >= values[k]) {
-            s += QLatin1String(digits[k]);
-            n -= values[k];
-        }
-    return upper ? s.toUpper() : s;
-}
-
-QString Alpha(int n, bool upper) {
-    if (n <= 0)
-        return QString::number(n);
-    QString s;
-    while (n > 0) {
-        --n;
-        s.prepend(QChar(char16_t((upper ? 'A' : 'a') + n % 26)));
-        n /= 26;
-    }
-    return s;
-}
-
 struct OutState {
     int font = -1;
     int sizeHp = -1;
@@ -297,27 +270,22 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
                 "\\pnindent0{\\pntxtb " + glyph + "}}";
         return;
     }
-    QString num;
+    const QString num = FormatListNumber(number, style);
     const char *kind = "pndec";
     switch (style) {
     case QTextListFormat::ListLowerAlpha:
-        num = Alpha(number, false);
         kind = "pnlcltr";
         break;
     case QTextListFormat::ListUpperAlpha:
-        num = Alpha(number, true);
         kind = "pnucltr";
         break;
     case QTextListFormat::ListLowerRoman:
-        num = Roman(number, false);
         kind = "pnlcrm";
         break;
     case QTextListFormat::ListUpperRoman:
-        num = Roman(number, true);
         kind = "pnucrm";
         break;
     default:
-        num = QString::number(number);
         break;
     }
     // The number in the font of the item's text, never in a symbol font.

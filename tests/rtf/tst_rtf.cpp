@@ -90,6 +90,8 @@ private slots:
     void explicitBlackIsNotAutomatic();
     void richEditListsWriteBack();
     void wordListTables();
+    void wordMultiLevelNumbering();
+    void adjacentListsStaySeparate();
     void listIndentsForCommands();
     void codePages_data();
     void codePages();
@@ -98,6 +100,9 @@ private slots:
     void dibPicture();
     void opaqueObjects();
     void fields();
+    void otherEditorsConventions_data();
+    void otherEditorsConventions();
+    void hiddenText();
     void tables();
     void writerEscapesAndHeader();
     void writerIsDeterministic();
@@ -320,6 +325,77 @@ void TestRtf::wordListTables() {
     const QByteArray rtf = WriteRtf(&doc);
     QVERIFY(rtf.contains("{\\pntext\\f0 4)\\tab}"));
     CheckRoundTrip(doc);
+}
+
+void TestRtf::wordMultiLevelNumbering() {
+    // Level 2 shows "%1.%2." and restarts under each level-1 item; the override
+    // starts level 2 of the second list at 5; indents come from the list table
+    // when the paragraph has none.
+    const QByteArray rtf =
+        "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+        "\\fi-360\\li720}{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}"
+        "\\fi-432\\li1152}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid7"
+        "{\\lfolevel}{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls2}}"
+        "\\pard\\ls1 A\\par\\pard\\ls1\\ilvl1 A1\\par A2\\par"
+        "\\pard\\ls1 B\\par\\pard\\ls1\\ilvl1 B1\\par"
+        "\\pard\\ls2\\ilvl1\\li2000\\fi-200 C5\\par}";
+    QTextDocument doc;
+    ReadRtf(rtf, &doc);
+    auto label = [&](const char *text) {
+        const QTextBlock b = BlockWith(doc, text);
+        const QTextListFormat lf = b.textList()->format();
+        const int start = lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1;
+        return lf.numberPrefix() +
+               FormatListNumber(start + b.textList()->itemNumber(b), lf.style()) +
+               lf.numberSuffix();
+    };
+    QCOMPARE(label("A"), QStringLiteral("1."));
+    QCOMPARE(label("A1"), QStringLiteral("1.1."));
+    QCOMPARE(label("A2"), QStringLiteral("1.2."));
+    QCOMPARE(label("B"), QStringLiteral("2."));
+    QCOMPARE(label("B1"), QStringLiteral("2.1.")); // restarted under B
+    QCOMPARE(label("C5"), QStringLiteral("1.5."));
+    QCOMPARE(BlockWith(doc, "A").textList(), BlockWith(doc, "B").textList());
+    const QTextBlock a1 = BlockWith(doc, "A1");
+    QCOMPARE(StartIndentTwips(a1), 1152 - 432);
+    QCOMPARE(OffsetTwips(a1), 432);
+    const QTextBlock c5 = BlockWith(doc, "C5"); // its own indents win
+    QCOMPARE(StartIndentTwips(c5), 1800);
+    QCOMPARE(OffsetTwips(c5), 200);
+    CheckRoundTrip(doc);
+}
+
+void TestRtf::adjacentListsStaySeparate() {
+    // Two numbered lists of the same kind, one after the other.
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListDecimal);
+    lf.setNumberSuffix(QStringLiteral("."));
+    c.insertText(QStringLiteral("one"));
+    c.createList(lf);
+    c.insertBlock();
+    c.insertText(QStringLiteral("two"));
+    c.insertBlock();
+    c.insertText(QStringLiteral("again one"));
+    c.createList(lf);
+    QTextDocument again;
+    ReadRtf(WriteRtf(&doc), &again);
+    QVERIFY(BlockWith(again, "two").textList());
+    QCOMPARE(BlockWith(again, "one").textList(), BlockWith(again, "two").textList());
+    QVERIFY(BlockWith(again, "again one").textList() != BlockWith(again, "two").textList());
+    QCOMPARE(BlockWith(again, "again one").textList()->itemNumber(BlockWith(again, "again one")),
+             0);
+    CheckRoundTrip(again);
+
+    // The rich-edit control's lead-ins: the numbering continues unless one shows the first number.
+    ReadRtf("{\\rtf1 \\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}a\\par"
+            "\\pard{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}b\\par"
+            "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}c\\par}",
+            &again);
+    QCOMPARE(BlockWith(again, "a").textList(), BlockWith(again, "b").textList());
+    QVERIFY(BlockWith(again, "c").textList() != BlockWith(again, "b").textList());
 }
 
 void TestRtf::listIndentsForCommands() {
@@ -545,6 +621,16 @@ void TestRtf::opaqueObjects() {
     QCOMPARE(obj.property(OpaqueRtfProperty).toByteArray(), object);
     QCOMPARE(obj.stringProperty(OpaqueLabelProperty), QStringLiteral("Object: Package"));
     QCOMPARE(obj.property(OpaquePreviewProperty).value<QImage>().size(), QSize(4, 4));
+    {
+        // Word gives an object's shown picture as {\*\shppict ...}{\nonshppict ...}.
+        QTextDocument word;
+        ReadRtf("{\\rtf1 {\\object\\objemb{\\*\\objclass PBrush}{\\*\\objdata 01}{\\result "
+                "{\\*\\shppict{\\pict\\pngblip " +
+                    Hex(PngBytes(Qt::red, 5, 3)) + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}}}}",
+                &word);
+        QCOMPARE(FormatOf(word, "\ufffc").property(OpaquePreviewProperty).value<QImage>().size(),
+                 QSize(5, 3));
+    }
     // Laid out at their size by the registered handler.
     QTextObjectInterface *handler = doc.documentLayout()->handlerForObject(OpaqueObjectType);
     QVERIFY(handler);
@@ -607,6 +693,61 @@ void TestRtf::tables() {
     CheckRoundTrip(doc);
 }
 
+void TestRtf::otherEditorsConventions_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("footnote marks numbered, footnotes skipped")
+        << QByteArray("{\\rtf1 a{\\super\\chftn{\\footnote\\chftn x}} b{\\super\\chftn"
+                      "{\\footnote\\chftn y}}}")
+        << "a1 b2";
+    QTest::newRow("field in a field's instruction")
+        << QByteArray("{\\rtf1 t\\tab{\\field{\\*\\fldinst GOTOBUTTON _Toc1\r\n"
+                      "{\\field{\\*\\fldinst PAGEREF _Toc1}{\\fldrslt 3}}}}\\par}")
+        << "t\t3";
+    QTest::newRow("SYMBOL field")
+        << QByteArray("{\\rtf1 ({\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}"
+                      "{\\fldrslt\\f1 }})}")
+        << "(\uf04a)";
+    QTest::newRow("SYMBOL field in an ordinary font, no result")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst SYMBOL 169}}}") << "\u00a9";
+    QTest::newRow("text box of a drawing object")
+        << QByteArray("{\\rtf1\\ansicpg1255 a{\\*\\do\\dobxpage{\\dptxbxtext \\'f2\\'e5\\par}"
+                      "\\dpx929 9}b}")
+        << "a\u05e2\u05d5\nb";
+    QTest::newRow("nested table row definition holding text")
+        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\intbl x\\par\\itap2{\\*\\nesttableprops"
+                      "\\trowd\\cellx500 inner\\nestcell\\nestrow}\\itap1 y\\cell\\row}")
+        << "\nx\ninner\n\ny\n";
+    QTest::newRow("groups nested 3000 deep")
+        << QByteArray(3000, '{').prepend("{\\rtf1 ").append("deep").append(QByteArray(3001, '}'))
+        << "deep";
+}
+
+void TestRtf::otherEditorsConventions() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    ReadRtf(rtf, &doc);
+    QCOMPARE(doc.toPlainText(), text);
+    CheckRoundTrip(doc);
+}
+
+void TestRtf::hiddenText() {
+    QTextDocument doc;
+    ReadRtf("{\\rtf1 shown {\\v secret {\\b more}}\\v0 end\\par}", &doc);
+    // Not shown: one object that draws nothing, holding the text as RTF.
+    QCOMPARE(doc.toPlainText(), QStringLiteral("shown \ufffcend"));
+    const QTextCharFormat f = FormatOf(doc, "\ufffc");
+    QCOMPARE(f.objectType(), int(OpaqueObjectType));
+    QCOMPARE(f.property(OpaqueRtfProperty).toByteArray(), QByteArray("{\\v secret more}"));
+    RegisterObjectHandler(&doc);
+    QCOMPARE(doc.documentLayout()->handlerForObject(OpaqueObjectType)->intrinsicSize(&doc, 0, f),
+             QSizeF(0, 0));
+    // Written back and read again as hidden text.
+    QVERIFY(WriteRtf(&doc).contains("{\\v secret more}end"));
+    CheckRoundTrip(doc);
+}
+
 void TestRtf::writerEscapesAndHeader() {
     QTextDocument doc;
     QTextCursor c(&doc);
@@ -656,7 +797,10 @@ void TestRtf::malformed_data() {
         << QByteArray("{\\rtf1 \\fs999999999999 big\\par}") << "big" << false;
     QTest::newRow("absurd negative")
         << QByteArray("{\\rtf1 \\li-99999999999\\fi-2147483648 a\\par}") << "a" << false;
-    QTest::newRow("invalid hex") << QByteArray("{\\rtf1 a\\'zzb\\'4}") << "azzb4" << true;
+    // A broken escape takes its two characters with it, but never a brace or a backslash.
+    QTest::newRow("invalid hex") << QByteArray("{\\rtf1 a\\'zzb\\'4}") << "ab" << true;
+    QTest::newRow("invalid hex as \\u fallback")
+        << QByteArray("{\\rtf1 x\\u345\\'3?x}") << "x\u0159x" << true;
     QTest::newRow("unknown words")
         << QByteArray("{\\rtf1 \\zimgir a{\\*\\nonesuch b}c}") << "ac" << false;
     QTest::newRow("header only") << QByteArray("{\\rtf1") << "" << true;
