@@ -36,12 +36,14 @@ void TTopicViewer::LoadNote(const QString &title, const QString &ns) {
     FTopicFile = title;
     FNamespace = ns;
     bool create = true;
+    FStoredContent.clear();
     FTopicID = FOpener->NotesStore().GetTopicID(ns, title, create);
     if (!create) {
         TTopicPos pos;
         const std::optional<QByteArray> content = FOpener->NotesStore().GetTopic(FTopicID, pos);
         if (content) {
             rtf::ReadRtf(*content, document());
+            FStoredContent = *content;
             FPos = pos;
         }
         document()->clearUndoRedoStacks();
@@ -56,7 +58,9 @@ void TTopicViewer::SaveNote(const QString &title, const QString &ns) {
     FOpener->LogMessage(QStringLiteral("Save note: ") + n + QLatin1Char(' ') + t);
     FNamespace = n;
     FTopicFile = t;
-    FOpener->NotesStore().SaveTopic(FTopicID, n, t, rtf::WriteRtf(document()), FPos);
+    if (document()->isModified())
+        FStoredContent = rtf::WriteRtf(document());
+    FOpener->NotesStore().SaveTopic(FTopicID, n, t, FStoredContent, FPos);
     document()->setModified(false);
 }
 

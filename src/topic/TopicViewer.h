@@ -70,6 +70,10 @@ private:
     bool FAltDown = false;
     TTopicPos FPos;
     int FTopicID = -1;
+    // The content as stored, kept while the user has not changed the text:
+    // saving an untouched topic writes these bytes back unchanged, so nothing
+    // that the RTF reader cannot hold (another editor's extras) is lost.
+    QByteArray FStoredContent;
     QString FPressedAddress;
     Qt::MouseButton FPressedButton = Qt::NoButton;
 };

@@ -20,6 +20,7 @@ private slots:
     void webAddresses();
     void tags();
     void linkFormattingSaved();
+    void untouchedTopicKeepsItsBytes();
 
 private:
     TTopicViewer *OpenViewer(const QString &ns, const QString &text);
@@ -257,6 +258,37 @@ void TestTopicViewer::linkFormattingSaved() {
     QCOMPARE(again->toPlainText(), QString("go Work:Ideas now"));
     for (int i = 0; i < 17; ++i)
         QCOMPARE(IsLinkFormatted(again, i), i >= 3 && i < 13);
+}
+
+// A topic written by another editor may hold groups the viewer cannot show
+// (here a footnote). Opening and closing it must store the same bytes; only an
+// edit writes our own RTF.
+void TestTopicViewer::untouchedTopicKeepsItsBytes() {
+    const QByteArray original =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Kept{\\footnote\\pard A footnote.}\\par}";
+    bool create = true;
+    const int id = FOpener->Store->GetTopicID("", "Imported", create);
+    FOpener->Store->SaveTopic(id, "", "Imported", original, TTopicPos{1, 2, 300, 200});
+    const auto stored = [&] {
+        TTopicPos pos;
+        return FOpener->Store->GetTopic(id, pos).value_or(QByteArray());
+    };
+
+    FOpener->OpenReference("Imported", "", false);
+    TfrmTopic *w = TopicRegistry().WindowByTopic("IMPORTED");
+    QVERIFY(w);
+    QCOMPARE(w->CurrentViewer()->toPlainText(), QString("Kept"));
+    w->CloseTopic("Imported");
+    QCOMPARE(stored(), original);
+
+    FOpener->OpenReference("Imported", "", false);
+    TTopicViewer *v = TopicRegistry().WindowByTopic("IMPORTED")->CurrentViewer();
+    QTest::keyClicks(v, "More ");
+    TopicRegistry().WindowByTopic("IMPORTED")->CloseTopic("Imported");
+    const QByteArray edited = stored();
+    QVERIFY(edited != original);
+    QVERIFY(edited.startsWith("{\\rtf1"));
+    QVERIFY(edited.contains("More Kept"));
 }
 
 QTEST_MAIN(TestTopicViewer)
