@@ -7,6 +7,8 @@
 //   bench_startup --minimal       child: QApplication, a tray icon, idle
 //   bench_startup --minimal-menu  child: the same with a tray menu (context figure)
 //   bench_startup --jotwell DIR   child: Jotwell's start-up on DIR/Jotwell3.ini
+//   bench_startup --prepare DIR   makes DIR/bench.jdb and DIR/Jotwell3.ini only
+//                                 (for profiling a --jotwell child on its own)
 //
 // Run it in a desktop session or under Xvfb with a tray (trayer) so that the
 // tray icon is real; it prints whether a tray was available.
@@ -131,8 +133,10 @@ int main(int argc, char *argv[]) {
         return JotwellChild(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
-    const int runs = argc >= 2 ? std::max(3, std::atoi(argv[1])) : 9;
-    QTemporaryDir dir;
+    const bool prepareOnly = argc >= 3 && QByteArray(argv[1]) == "--prepare";
+    const int runs = argc >= 2 && !prepareOnly ? std::max(3, std::atoi(argv[1])) : 9;
+    QTemporaryDir temporary;
+    const QDir dir(prepareOnly ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     const QString db = dir.filePath(QStringLiteral("bench.jdb"));
     QElapsedTimer prepare;
     prepare.start();
@@ -144,6 +148,8 @@ int main(int argc, char *argv[]) {
         return 1;
     ini.write("database=" + db.toUtf8() + "\r\n");
     ini.close();
+    if (prepareOnly)
+        return 0;
 
     const QString self = QCoreApplication::applicationFilePath();
     QList<double> minimal, withMenu, jotwell;
