@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -260,16 +261,65 @@ std::optional<QStringList> TNotesStore::ListTags(int topicId) {
     return titles;
 }
 
+namespace {
+void SortTitleIdLines(QStringList &lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+} // namespace
+
 QStringList TNotesStore::SortedTitleIdList(TSQLiteTable &table) {
     QStringList lines;
     lines.reserve(table.RowCount());
     for (; !table.Eof(); table.Next())
         lines.append(table.FieldAsString(QStringLiteral("title")) + QLatin1Char('=') +
                      table.FieldAsString(QStringLiteral("id")));
-    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    SortTitleIdLines(lines);
     return lines;
+}
+
+QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
+    // ListTopics(ns) finds the namespace's id as GetNamespaceID does (the first
+    // row of that title) and lists that id's topics in table order, sorted.
+    TSQLiteTable namespaces = FDatabase->Query(QStringLiteral("SELECT id, title FROM namespace"));
+    QStringList nsLines;
+    QHash<QString, qint64> idOfTitle;
+    for (; !namespaces.Eof(); namespaces.Next()) {
+        const QString title = QString::fromUtf8(namespaces.Field(1).Text);
+        const QString id = QString::fromUtf8(namespaces.Field(0).Text);
+        nsLines.append(title + QLatin1Char('=') + id);
+        if (!namespaces.Field(1).IsNull && !idOfTitle.contains(title))
+            idOfTitle.insert(title, id.toLongLong());
+    }
+    SortTitleIdLines(nsLines);
+
+    TSQLiteTable topics =
+        FDatabase->Query(QStringLiteral("SELECT id, title, namespace FROM topic"));
+    QHash<qint64, QStringList> linesOf;
+    for (; !topics.Eof(); topics.Next()) {
+        const TSQLiteTable::TValue &ns = topics.Field(2);
+        if (ns.IsNull)
+            continue;
+        linesOf[ns.Text.toLongLong()].append(QString::fromUtf8(topics.Field(1).Text) +
+                                             QLatin1Char('=') +
+                                             QString::fromUtf8(topics.Field(0).Text));
+    }
+
+    QList<TNamespaceTopics> result;
+    for (const QString &line : std::as_const(nsLines)) {
+        const QString title = line.left(line.lastIndexOf(QLatin1Char('=')));
+        const auto id = idOfTitle.constFind(title);
+        if (id == idOfTitle.constEnd())
+            continue;
+        const auto found = linesOf.constFind(*id);
+        if (found == linesOf.constEnd())
+            continue;
+        QStringList lines = *found;
+        SortTitleIdLines(lines);
+        result.append({title, lines});
+    }
+    return result;
 }
 
 std::optional<QStringList> TNotesStore::ListNamespaces() {

@@ -57,6 +57,14 @@ public:
     // ns "*" lists every namespace. content is matched with LIKE '%content%'.
     std::optional<QStringList> ListTopics(const QString &ns, const QStringList *tags,
                                           const QString &content);
+    // Every namespace with its topics, read in one pass: for each line of
+    // ListNamespaces() in order, the namespace's title and the lines
+    // ListTopics(title, nullptr, "") gives. Namespaces without topics are left out.
+    struct TNamespaceTopics {
+        QString Namespace;
+        QStringList Topics;
+    };
+    QList<TNamespaceTopics> ListTopicsByNamespace();
 
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();

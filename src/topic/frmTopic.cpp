@@ -459,17 +459,20 @@ void TfrmTopic::ViewerChange(TTopicViewer *viewer) {
 }
 
 void TfrmTopic::FillVisualizer() {
-    TNotesStore &store = FOpener.NotesStore();
-    // Lines are title=id; the id never holds "=", the title may.
-    const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf('=')); };
-    if (const auto namespaces = store.ListNamespaces()) {
-        for (const QString &line : *namespaces) {
-            const QString ns = titleOf(line);
-            if (const auto topics = store.ListTopics(ns, nullptr, QString()))
-                for (const QString &topic : *topics)
-                    FVisualizer->AddTopic(DisplayNamespace(ns), titleOf(topic));
+    // Read when the overview is first shown or asked for: a Home tab that
+    // starts on its content costs no walk over every topic.
+    FVisualizer->SetModelSource([this](TNamespaceModel &model) {
+        // Lines are title=id; the id never holds "=", the title may.
+        const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf('=')); };
+        for (const TNotesStore::TNamespaceTopics &ns :
+             FOpener.NotesStore().ListTopicsByNamespace()) {
+            QStringList titles;
+            titles.reserve(ns.Topics.size());
+            for (const QString &topic : ns.Topics)
+                titles.append(titleOf(topic));
+            model.AddTopics(DisplayNamespace(ns.Namespace), titles);
         }
-    }
+    });
     FVisualizer->Render();
 }
 

@@ -239,6 +239,37 @@ private slots:
         QVERIFY(!store.ListTopics(QStringLiteral("Nobody"), nullptr, QString()).has_value());
     }
 
+    void listTopicsByNamespaceMatchesListTopics() {
+        // The one-pass listing gives what ListNamespaces and ListTopics give
+        // namespace by namespace: order, lines, namespaces without topics left out.
+        TNotesStore store(NewPath());
+        const QList<QPair<QString, QString>> topics = {
+            {"Work", "plan"},  {"", "Home"},   {"Work", "Plan"}, {"zeta", "x=y"},
+            {"Work", "apple"}, {"Alpha", "b"}, {"", "a"},        {"Work", "Plan2"},
+        };
+        for (const auto &[ns, title] : topics) {
+            bool create = true;
+            store.GetTopicID(ns, title, create);
+        }
+        store.GetNamespaceID(QStringLiteral("Empty"));
+        bool create = false;
+        store.DeleteTopic(store.GetTopicID(QStringLiteral("Alpha"), QStringLiteral("b"), create));
+        QList<TNotesStore::TNamespaceTopics> expected;
+        const QStringList namespaces = store.ListNamespaces().value_or(QStringList());
+        for (const QString &line : namespaces) {
+            const QString ns = line.left(line.lastIndexOf('='));
+            if (const auto lines = store.ListTopics(ns, nullptr, QString()))
+                expected.append({ns, *lines});
+        }
+        const QList<TNotesStore::TNamespaceTopics> got = store.ListTopicsByNamespace();
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got.size(), 3);
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).Namespace, expected.at(i).Namespace);
+            QCOMPARE(got.at(i).Topics, expected.at(i).Topics);
+        }
+    }
+
     void listTopicsByContent_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("expected");

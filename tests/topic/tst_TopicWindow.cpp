@@ -1,6 +1,7 @@
 // Topic windows, their tabs and the registries, on real widgets and a real store.
 #include "TestOpener.h"
 
+#include "browse/core/OverviewPage.h"
 #include "shell/Guarded.h"
 #include "topic/Session.h"
 #include "topic/TopicViewer.h"
@@ -33,6 +34,7 @@ private slots:
     void deleteTopic();
     void overviewFollowsStore();
     void overviewLink();
+    void overviewBuiltWhenShown();
     void wordCountRule();
     void session();
 
@@ -421,6 +423,48 @@ void TestTopicWindow::overviewLink() {
     const QPoint at = v->cursorRect(c).center();
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(clicked, QString("Work:Plan"));
+}
+
+void TestTopicWindow::overviewBuiltWhenShown() {
+    // Home opened on its content tab: the overview reads the store and lays out
+    // its page only once it is shown, and then shows what the store holds then.
+    FOpener->OpenReference("Work:Plan", "", false);
+    FOpener->OpenReference("Gone", "", false);
+    FOpener->OpenReference("Home", "", false);
+    TfrmTopic *home = TopicRegistry().WindowByTopic("HOME");
+    TNamespaceVisualizer *v = home->Visualizer();
+    QVERIFY(v->isHidden());
+    QVERIFY(v->document()->isEmpty());
+    FOpener->OpenReference("Work:Later", "", false);
+    TopicConfirmHook = [](const QString &) { return true; };
+    home->ShowTopic("Gone");
+    home->aTopicDelete->trigger();
+    QVERIFY(v->document()->isEmpty());
+
+    home->show();
+    QVERIFY(QTest::qWaitForWindowExposed(home));
+    home->ShowTopic("Home");
+    home->tsHomeTabs->setCurrentIndex(1);
+    QVERIFY(!v->isHidden());
+    const QString text = v->document()->toPlainText();
+    QVERIFY(text.contains("Later"));
+    QVERIFY(text.contains("Plan"));
+    QVERIFY(!text.contains("Gone"));
+    const auto &model = v->Model().Namespaces();
+    QCOMPARE(model.size(), 2);
+    QCOMPARE(model.at(0).Titles, QStringList({"Home"}));
+    QCOMPARE(model.at(1).Titles, QStringList({"Later", "Plan"}));
+    // The page shown is the one built for the overview's width and font.
+    const QFontMetrics metrics(QApplication::font());
+    const TOverviewPage page = BuildOverviewPage(
+        v->Model(), v->width(), [&](const QString &t) { return metrics.horizontalAdvance(t); });
+    QCOMPARE(v->PageHtml(), page.Html);
+    QCOMPARE(v->FColumns, page.Columns);
+
+    // A new topic while shown: the page follows at once.
+    FOpener->OpenReference("Work:Third", "", false);
+    home->ShowTopic("Home");
+    QVERIFY(v->document()->toPlainText().contains("Third"));
 }
 
 void TestTopicWindow::wordCountRule() {
