@@ -14,9 +14,22 @@ void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &cre
     for (const TSessionBlock &block : ParseSessionText(text)) {
         TfrmTopic *window = createWindow();
         window->hide();
-        for (const QString &tab : block.Tabs)
-            window->OpenTab(tab, QString());
-        if (block.Closed) {
+        // The tabs open with the window hidden, and the current one is chosen
+        // before it shows: only that tab's text is laid out.
+        window->OpenTabsHidden(block.Tabs);
+        const bool opened = !block.Tabs.isEmpty();
+        // A current topic the window does not hold brings a message, over the
+        // shown window as ever.
+        const bool pickFirst = block.Closed && window->ViewerFor(block.CurrentRef);
+        if (pickFirst)
+            window->ShowTopic(block.CurrentRef);
+        if (opened) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+            window->FocusCurrentTopic();
+        }
+        if (block.Closed && !pickFirst) {
             window->ShowTopic(block.CurrentRef);
             window->show();
             window->raise();

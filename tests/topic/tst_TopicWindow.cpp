@@ -521,6 +521,17 @@ void TestTopicWindow::session() {
     for (TfrmTopic *w : restored)
         QVERIFY(w->isVisible());
     QCOMPARE(SessionTextOf(restored), text);
+    // Each window shows its current tab, and that tab has the focus; the
+    // other tabs' viewers stay hidden, and the word count is the current one's.
+    TfrmTopic *second = restored.at(1);
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QCOMPARE(second->windowTitle(), QString("Work:Budget"));
+    QCOMPARE(second->focusWidget(), second->ViewerFor("Work:Budget"));
+    for (const char *ref : {"Work:Plan", "Work:Team"})
+        QVERIFY(second->ViewerFor(ref)->isHidden());
+    QVERIFY(!second->ViewerFor("Work:Budget")->isHidden());
+    QCOMPARE(second->lblWordCount->text(), QString("0 words"));
+    QVERIFY(!restored.at(0)->Visualizer()->isVisible());
 
     // A block naming a topic it does not hold: the message, and the window shown.
     FMessages.clear();
