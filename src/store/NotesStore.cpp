@@ -2,6 +2,8 @@
 
 #include "store/SQLiteDatabase.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -27,6 +29,113 @@ qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
 }
 
 } // namespace
+
+// The topic table's rows by namespace id and title, so that repeated lookups
+// (a session opening many topics) do not each scan the table: the schema has
+// no index on these columns, and must keep it that way.
+//
+// A title column compares by SQLite's NUMERIC affinity: a bound text that reads
+// as a number is compared as that number. Only titles that cannot read as a
+// number (a character outside digits, signs, points, blanks and the letters of
+// exponents, "inf" and "nan") are looked up here; they are stored as text and
+// compared byte for byte. The index holds every row whose title is text and
+// whose namespace is an integer, by ascending id (the table's order). Writes of
+// this store keep it current; a change committed by another connection (PRAGMA
+// data_version) has it read again.
+struct TNotesStore::TTopicIndex {
+    using TKey = std::pair<qint64, QByteArray>;
+    qint64 DataVersion = 0;
+    QHash<TKey, QList<int>> Ids;
+    QHash<int, TKey> KeyOf;
+
+    void Add(int id, const TKey &key) {
+        QList<int> &ids = Ids[key];
+        ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+        KeyOf.insert(id, key);
+    }
+    void Remove(int id) {
+        const auto it = KeyOf.constFind(id);
+        if (it == KeyOf.constEnd())
+            return;
+        const auto ids = Ids.find(it.value());
+        if (ids != Ids.end()) {
+            ids->removeOne(id);
+            if (ids->isEmpty())
+                Ids.erase(ids);
+        }
+        KeyOf.erase(it);
+    }
+};
+
+namespace {
+
+bool MayReadAsNumber(const QString &title) {
+    static const QString numberCharacters =
+        QStringLiteral("0123456789+-.eExXiInNfFaAtTyY \t\n\r\f\v");
+    for (const QChar c : title)
+        if (!numberCharacters.contains(c))
+            return false;
+    return true;
+}
+
+qint64 DataVersion(TSQLiteDatabase &db) {
+    TSQLiteTable table = db.Query(QStringLiteral("PRAGMA data_version;"));
+    return table.RowCount() ? qint64(table.Field(0).Text.toLongLong()) : -1;
+}
+
+} // namespace
+
+std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &title) {
+    // Without the store's transaction open, a failure has rolled back writes
+    // the index holds: the table alone knows.
+    if (!FDatabase->IsTransactionOpen())
+        FTopicIndex.reset();
+    // The first lookup of a run reads the one row it needs; the index pays
+    // from the second on.
+    if (MayReadAsNumber(title) || !FDatabase->IsTransactionOpen() || ++FTopicLookups < 2) {
+        TSQLiteTable found = FDatabase->QueryFirstRow(
+            QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
+            {title, namespaceId});
+        if (found.RowCount() == 0)
+            return std::nullopt;
+        return int(found.FieldAsInteger(QStringLiteral("id")));
+    }
+    const qint64 version = DataVersion(*FDatabase);
+    if (FTopicIndex && FTopicIndex->DataVersion != version)
+        FTopicIndex.reset();
+    if (!FTopicIndex) {
+        auto index = std::make_unique<TTopicIndex>();
+        index->DataVersion = version;
+        FDatabase->ForEachRow(
+            QStringLiteral("SELECT id, namespace, title FROM topic"), {},
+            [&](const TSQLiteStatement &row) {
+                if (row.ColumnType(0) != SQLITE_INTEGER || row.ColumnType(1) != SQLITE_INTEGER ||
+                    row.ColumnType(2) != SQLITE_TEXT)
+                    return;
+                index->Add(int(row.ColumnInteger(0)), {row.ColumnInteger(1), row.ColumnText(2)});
+            });
+        FTopicIndex = std::move(index);
+    }
+    const auto it = FTopicIndex->Ids.constFind({namespaceId, title.toUtf8()});
+    if (it == FTopicIndex->Ids.constEnd())
+        return std::nullopt;
+    return it->first();
+}
+
+void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString &title) {
+    if (!FTopicIndex)
+        return;
+    FTopicIndex->Remove(topicId);
+    // A title that may read as a number may be stored as one: such rows are
+    // never looked up through the index.
+    if (!MayReadAsNumber(title))
+        FTopicIndex->Add(topicId, {namespaceId, title.toUtf8()});
+}
+
+void TNotesStore::TopicRowDeleted(int topicId) {
+    if (FTopicIndex)
+        FTopicIndex->Remove(topicId);
+}
 
 TNotesStore::TNotesStore(const QString &fileName) {
     const bool existed = QFileInfo::exists(fileName);
@@ -147,20 +256,16 @@ int TNotesStore::GetTagID(const QString &title, bool &create) {
 int TNotesStore::GetTopicID(const QString &ns, const QString &title, bool &create) {
     const int namespaceId = GetNamespaceID(ns);
     int id = -1;
-    {
-        TSQLiteTable found = FDatabase->QueryFirstRow(
-            QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
-            {title, qint64(namespaceId)});
-        if (found.RowCount() > 0) {
-            id = int(found.FieldAsInteger(QStringLiteral("id")));
-            create = false;
-        }
+    if (const std::optional<int> found = FindTopicID(namespaceId, title)) {
+        id = *found;
+        create = false;
     }
     if (id < 0 && create) {
         FDatabase->Execute(
             QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES(?, ?, ?);"),
             {qint64(FNextTopicID), title, qint64(namespaceId)});
         id = FNextTopicID++;
+        TopicRowWritten(id, namespaceId, title);
     }
     if (create && OnNewTopic)
         OnNewTopic(title, ns);
@@ -201,6 +306,7 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
         FDatabase->ExecuteWithBlob(sql, {content, nsId, title, x, y, w, h, id});
     else // an empty text value, never an empty blob
         FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
+    TopicRowWritten(topicId, nsId, title);
 }
 
 void TNotesStore::DeleteTopic(int topicId) {
@@ -216,6 +322,7 @@ void TNotesStore::DeleteTopic(int topicId) {
         }
     }
     FDatabase->Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {qint64(topicId)});
+    TopicRowDeleted(topicId);
     FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE topic_id = ?"),
                        {qint64(topicId)});
     if (OnDeleteTopic)

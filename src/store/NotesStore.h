@@ -75,11 +75,20 @@ public:
     std::function<void(const QString &message)> OnShowMessage;
 
 private:
+    struct TTopicIndex;
+    // The id of the first topic row (in table order) of that namespace id and
+    // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
+    // finds, from an in-memory index of the table once lookups repeat.
+    std::optional<int> FindTopicID(qint64 namespaceId, const QString &title);
+    void TopicRowWritten(int topicId, qint64 namespaceId, const QString &title);
+    void TopicRowDeleted(int topicId);
     int GetID(const char *table, const QString &title, bool &create, int &nextId);
     static QString MetaName(const QString &name);
     static QStringList SortedTitleIdList(TSQLiteTable &table);
 
     std::unique_ptr<TSQLiteDatabase> FDatabase;
+    std::unique_ptr<TTopicIndex> FTopicIndex;
+    int FTopicLookups = 0;
     qint32 FNextTopicID = 1;
     qint32 FNextNamespaceID = 1;
     qint32 FNextTagID = 1;

@@ -270,6 +270,69 @@ private slots:
         }
     }
 
+    void repeatedTopicLookups() {
+        // Lookups after the first are answered from an index of the table; they
+        // must find what the table holds, whatever changed it.
+        const QString path = NewPath();
+        TNotesStore store(path);
+        auto find = [&](const QString &ns, const QString &title) {
+            bool create = false;
+            return store.GetTopicID(ns, title, create);
+        };
+        auto make = [&](const QString &ns, const QString &title) {
+            bool create = true;
+            return store.GetTopicID(ns, title, create);
+        };
+        const int plan = make(QStringLiteral("Work"), QStringLiteral("Plan"));
+        const int number = make(QStringLiteral("Work"), QStringLiteral("007"));
+        const int home = make(QString(), QStringLiteral("Home"));
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Plan")), plan);
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("plan")), -1); // case counts
+            QCOMPARE(find(QStringLiteral("Other"), QStringLiteral("Plan")), -1);
+            QCOMPARE(find(QString(), QStringLiteral("Home")), home);
+            // A title that reads as a number is compared as that number.
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("7")), number);
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("7.0")), number);
+        }
+        // Renamed, moved, deleted, and a second row of the same title (the
+        // first by id is found).
+        TTopicPos pos;
+        store.SaveTopic(plan, QStringLiteral("Work"), QStringLiteral("Budget"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Plan")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), plan);
+        store.SaveTopic(90, QStringLiteral("Work"), QStringLiteral("Budget"), "b", pos);
+        store.SaveTopic(80, QStringLiteral("Work"), QStringLiteral("Budget"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), plan);
+        store.DeleteTopic(plan);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), 80);
+        store.SaveTopic(80, QStringLiteral("Home"), QStringLiteral("Budget"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), 90);
+        QCOMPARE(find(QStringLiteral("Home"), QStringLiteral("Budget")), 80);
+        store.SaveTopic(90, QStringLiteral("Work"), QStringLiteral("12"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("12")), 90);
+
+        // Another connection's committed change is seen.
+        store.Checkpoint();
+        {
+            TSQLiteDatabase other(path);
+            other.Execute(QStringLiteral("UPDATE topic SET title = 'Theirs' WHERE id = ?"),
+                          {qint64(home)});
+            other.Execute(QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES "
+                                         "(5, 'Home', (SELECT namespace FROM topic WHERE id = ?))"),
+                          {qint64(home)});
+        }
+        QCOMPARE(find(QString(), QStringLiteral("Theirs")), home);
+        QCOMPARE(find(QString(), QStringLiteral("Home")), 5);
+        // And a topic made here is found, not made twice.
+        const int made = make(QStringLiteral("New"), QStringLiteral("Topic"));
+        QCOMPARE(find(QStringLiteral("New"), QStringLiteral("Topic")), made);
+        bool create = true;
+        QCOMPARE(store.GetTopicID(QStringLiteral("New"), QStringLiteral("Topic"), create), made);
+        QVERIFY(!create);
+    }
+
     void listTopicsByContent_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("expected");
