@@ -98,8 +98,9 @@ int RunJotwell(const QString &path) {
     CreateProperties();
     TBenchOpener opener(path);
     const auto session = opener.Store.GetMetaValue(QStringLiteral("session"));
-    RestoreSession(QString::fromUtf8(session.value_or(QByteArray())),
-                   [&] { return opener.NewWindow(); });
+    RestoreSession(
+        QString::fromUtf8(session.value_or(QByteArray())), [&] { return opener.NewWindow(); },
+        &opener.Store);
     QTimer::singleShot(0, qApp, &QApplication::quit);
     return QApplication::exec();
 }

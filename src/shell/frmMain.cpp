@@ -266,7 +266,8 @@ void TfrmMain::RestoreSession() {
     const auto text = FStore->GetMetaValue(QStringLiteral("session"));
     if (!text)
         return;
-    ::RestoreSession(QString::fromUtf8(*text), [this] { return NewTopicWindow(); });
+    ::RestoreSession(
+        QString::fromUtf8(*text), [this] { return NewTopicWindow(); }, FStore.get());
 }
 
 void TfrmMain::ApplyListVisible() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -45,8 +46,18 @@ qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
 struct TNotesStore::TTopicIndex {
     using TKey = std::pair<qint64, QByteArray>;
     qint64 DataVersion = 0;
+    // The titles whose rows it holds, all of them when unset (a session's
+    // titles are read ahead in one pass over the table).
+    std::optional<QSet<QByteArray>> Titles;
     QHash<TKey, QList<int>> Ids;
     QHash<int, TKey> KeyOf;
+
+    bool Covers(const QByteArray &title) const { return !Titles || Titles->contains(title); }
+    void AddRow(const TSQLiteStatement &row) {
+        if (row.ColumnType(0) == SQLITE_INTEGER && row.ColumnType(1) == SQLITE_INTEGER &&
+            row.ColumnType(2) == SQLITE_TEXT)
+            Add(int(row.ColumnInteger(0)), {row.ColumnInteger(1), row.ColumnText(2)});
+    }
 
     void Add(int id, const TKey &key) {
         QList<int> &ids = Ids[key];
@@ -85,14 +96,32 @@ qint64 DataVersion(TSQLiteDatabase &db) {
 
 } // namespace
 
-std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &title) {
+bool TNotesStore::TopicIndexUsable() {
     // Without the store's transaction open, a failure has rolled back writes
-    // the index holds: the table alone knows.
-    if (!FDatabase->IsTransactionOpen())
+    // the index holds: the table alone knows. Another connection's commit
+    // makes the index out of date.
+    if (!FDatabase->IsTransactionOpen()) {
         FTopicIndex.reset();
-    // The first lookup of a run reads the one row it needs; the index pays
-    // from the second on.
-    if (MayReadAsNumber(title) || !FDatabase->IsTransactionOpen() || ++FTopicLookups < 2) {
+        return false;
+    }
+    if (FTopicIndex && FTopicIndex->DataVersion != DataVersion(*FDatabase))
+        FTopicIndex.reset();
+    return true;
+}
+
+std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &title) {
+    const QByteArray bytes = title.toUtf8();
+    const bool indexable = !MayReadAsNumber(title) && TopicIndexUsable();
+    // The first lookup of a run reads the one row it needs; the whole table is
+    // indexed from the second on, unless the index already covers the title.
+    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && ++FTopicLookups >= 2) {
+        auto index = std::make_unique<TTopicIndex>();
+        index->DataVersion = DataVersion(*FDatabase);
+        FDatabase->ForEachRow(QStringLiteral("SELECT id, namespace, title FROM topic"), {},
+                              [&](const TSQLiteStatement &row) { index->AddRow(row); });
+        FTopicIndex = std::move(index);
+    }
+    if (!indexable || !FTopicIndex || !FTopicIndex->Covers(bytes)) {
         TSQLiteTable found = FDatabase->QueryFirstRow(
             QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
             {title, namespaceId});
@@ -100,26 +129,30 @@ std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &t
             return std::nullopt;
         return int(found.FieldAsInteger(QStringLiteral("id")));
     }
-    const qint64 version = DataVersion(*FDatabase);
-    if (FTopicIndex && FTopicIndex->DataVersion != version)
-        FTopicIndex.reset();
-    if (!FTopicIndex) {
-        auto index = std::make_unique<TTopicIndex>();
-        index->DataVersion = version;
-        FDatabase->ForEachRow(
-            QStringLiteral("SELECT id, namespace, title FROM topic"), {},
-            [&](const TSQLiteStatement &row) {
-                if (row.ColumnType(0) != SQLITE_INTEGER || row.ColumnType(1) != SQLITE_INTEGER ||
-                    row.ColumnType(2) != SQLITE_TEXT)
-                    return;
-                index->Add(int(row.ColumnInteger(0)), {row.ColumnInteger(1), row.ColumnText(2)});
-            });
-        FTopicIndex = std::move(index);
-    }
-    const auto it = FTopicIndex->Ids.constFind({namespaceId, title.toUtf8()});
+    const auto it = FTopicIndex->Ids.constFind({namespaceId, bytes});
     if (it == FTopicIndex->Ids.constEnd())
         return std::nullopt;
     return it->first();
+}
+
+void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
+    QList<TSQLiteParam> values;
+    QSet<QByteArray> wanted;
+    for (const QString &title : titles) {
+        if (MayReadAsNumber(title) || wanted.contains(title.toUtf8()))
+            continue;
+        wanted.insert(title.toUtf8());
+        values.append(title);
+    }
+    if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable() || FTopicIndex)
+        return;
+    QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
+    sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
+    auto index = std::make_unique<TTopicIndex>();
+    index->DataVersion = DataVersion(*FDatabase);
+    index->Titles = wanted;
+    FDatabase->ForEachRow(sql, values, [&](const TSQLiteStatement &row) { index->AddRow(row); });
+    FTopicIndex = std::move(index);
 }
 
 void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString &title) {
@@ -128,8 +161,9 @@ void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString
     FTopicIndex->Remove(topicId);
     // A title that may read as a number may be stored as one: such rows are
     // never looked up through the index.
-    if (!MayReadAsNumber(title))
-        FTopicIndex->Add(topicId, {namespaceId, title.toUtf8()});
+    const QByteArray bytes = title.toUtf8();
+    if (!MayReadAsNumber(title) && FTopicIndex->Covers(bytes))
+        FTopicIndex->Add(topicId, {namespaceId, bytes});
 }
 
 void TNotesStore::TopicRowDeleted(int topicId) {

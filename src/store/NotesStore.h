@@ -66,6 +66,11 @@ public:
     };
     QList<TNamespaceTopics> ListTopicsByNamespace();
 
+    // Reads ahead, in one pass over the table, what GetTopicID needs to find
+    // topics of these titles (a session about to open them): their lookups then
+    // cost no pass of their own. Changes nothing that is stored.
+    void PrefetchTopicTitles(const QStringList &titles);
+
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();
 
@@ -80,6 +85,9 @@ private:
     // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
     // finds, from an in-memory index of the table once lookups repeat.
     std::optional<int> FindTopicID(qint64 namespaceId, const QString &title);
+    // Drops an index that may no longer match the table; false when lookups
+    // must read the table (no transaction open).
+    bool TopicIndexUsable();
     void TopicRowWritten(int topicId, qint64 namespaceId, const QString &title);
     void TopicRowDeleted(int topicId);
     int GetID(const char *table, const QString &title, bool &create, int &nextId);

@@ -1,6 +1,8 @@
 #include "topic/Session.h"
 
 #include "shell/core/SessionText.h"
+#include "store/NotesStore.h"
+#include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
 
 QString SessionTextOf(const QList<TfrmTopic *> &windows) {
@@ -10,8 +12,17 @@ QString SessionTextOf(const QList<TfrmTopic *> &windows) {
     return BuildSessionText(blocks);
 }
 
-void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow) {
-    for (const TSessionBlock &block : ParseSessionText(text)) {
+void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow,
+                    TNotesStore *store) {
+    const QList<TSessionBlock> blocks = ParseSessionText(text);
+    if (store) {
+        QStringList titles;
+        for (const TSessionBlock &block : blocks)
+            for (const QString &tab : block.Tabs)
+                titles.append(SplitReference(tab).Title);
+        store->PrefetchTopicTitles(titles);
+    }
+    for (const TSessionBlock &block : blocks) {
         TfrmTopic *window = createWindow();
         window->hide();
         // The tabs open with the window hidden, and the current one is chosen

@@ -333,6 +333,43 @@ private slots:
         QVERIFY(!create);
     }
 
+    void prefetchedTopicLookups() {
+        // Titles read ahead answer their lookups; other titles are still found
+        // in the table, and writes after the read-ahead are seen.
+        TNotesStore store(NewPath());
+        auto find = [&](const QString &ns, const QString &title) {
+            bool create = false;
+            return store.GetTopicID(ns, title, create);
+        };
+        auto make = [&](const QString &ns, const QString &title) {
+            bool create = true;
+            return store.GetTopicID(ns, title, create);
+        };
+        const int a = make(QStringLiteral("Work"), QStringLiteral("A"));
+        const int b = make(QStringLiteral("Work"), QStringLiteral("B"));
+        const int other = make(QStringLiteral("Other"), QStringLiteral("A"));
+        const int number = make(QStringLiteral("Work"), QStringLiteral("42"));
+        TTopicPos pos;
+        store.SaveTopic(70, QStringLiteral("Work"), QStringLiteral("A"), "dup", pos);
+        store.Checkpoint();
+        store.PrefetchTopicTitles({QStringLiteral("A"), QStringLiteral("42"), QStringLiteral("A"),
+                                   QStringLiteral("Missing")});
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("A")), a);
+        QCOMPARE(find(QStringLiteral("Other"), QStringLiteral("A")), other);
+        QCOMPARE(find(QStringLiteral("Nowhere"), QStringLiteral("A")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Missing")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("42.0")), number);
+        const int missing = make(QStringLiteral("Work"), QStringLiteral("Missing"));
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Missing")), missing);
+        store.SaveTopic(b, QStringLiteral("Other"), QStringLiteral("A"), "moved", pos);
+        store.DeleteTopic(other);
+        QCOMPARE(find(QStringLiteral("Other"), QStringLiteral("A")), b);
+        store.SaveTopic(a, QStringLiteral("Work"), QStringLiteral("C"), "renamed", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("A")), 70);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("C")), a);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("B")), -1);
+    }
+
     void listTopicsByContent_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("expected");

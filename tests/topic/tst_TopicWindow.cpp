@@ -509,7 +509,8 @@ void TestTopicWindow::session() {
         w->close();
     QVERIFY(TopicRegistry().AllTopicWindows().isEmpty());
 
-    RestoreSession(text, [this] { return FOpener->NewWindow(); });
+    RestoreSession(
+        text, [this] { return FOpener->NewWindow(); }, FOpener->Store.get());
     const QList<TfrmTopic *> restored = TopicRegistry().AllTopicWindows();
     QCOMPARE(restored.size(), 3);
     QCOMPARE(restored.at(0)->TabCaptions(), QStringList({"Home", "Ideas"}));
