@@ -37,9 +37,16 @@ void TNamespaceVisualizer::SetModelSource(std::function<void(TNamespaceModel &)>
 void TNamespaceVisualizer::EnsureModel() {
     if (!FSource)
         return;
-    const auto fill = std::move(FSource);
+    auto fill = std::move(FSource);
     FSource = nullptr;
-    fill(FModel);
+    try {
+        fill(FModel);
+    } catch (...) {
+        // Read again next time rather than show a part of the store.
+        FModel.Clear();
+        FSource = std::move(fill);
+        throw;
+    }
 }
 
 const TNamespaceModel &TNamespaceVisualizer::Model() {
