@@ -3,6 +3,10 @@
 // it is idle. Next to it, a minimal Qt program that shows 5 QTextEdit windows.
 // Each run is a child process of this program; wall time and peak memory
 // (maximum resident set size) are medians of the runs.
+//   bench_session               the comparison
+//   bench_session prepare DB    makes the database only, for profiling
+//   bench_session jotwell DB    child: the session restore on DB
+//   bench_session minimal       child: the minimal program
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -94,8 +98,9 @@ int RunJotwell(const QString &path) {
     CreateProperties();
     TBenchOpener opener(path);
     const auto session = opener.Store.GetMetaValue(QStringLiteral("session"));
-    RestoreSession(QString::fromUtf8(session.value_or(QByteArray())),
-                   [&] { return opener.NewWindow(); });
+    RestoreSession(
+        QString::fromUtf8(session.value_or(QByteArray())), [&] { return opener.NewWindow(); },
+        &opener.Store);
     QTimer::singleShot(0, qApp, &QApplication::quit);
     return QApplication::exec();
 }
@@ -148,6 +153,11 @@ int main(int argc, char *argv[]) {
     if (argc >= 2 && qstrcmp(argv[1], "jotwell") == 0) {
         QApplication app(argc, argv);
         return RunJotwell(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc >= 3 && qstrcmp(argv[1], "prepare") == 0) { // for profiling a child on its own
+        QApplication app(argc, argv);
+        Prepare(QString::fromLocal8Bit(argv[2]));
+        return 0;
     }
     if (argc >= 2 && qstrcmp(argv[1], "minimal") == 0) {
         QApplication app(argc, argv);

@@ -6,7 +6,11 @@
 //                                 both child modes alternately
 //   bench_startup --minimal       child: QApplication, a tray icon, idle
 //   bench_startup --minimal-menu  child: the same with a tray menu (context figure)
+//   bench_startup --minimal-window child: a tray icon and one text window shown
+//                                 (context: the session opens the Home window)
 //   bench_startup --jotwell DIR   child: Jotwell's start-up on DIR/Jotwell3.ini
+//   bench_startup --prepare DIR   makes DIR/bench.jdb and DIR/Jotwell3.ini only
+//                                 (for profiling a --jotwell child on its own)
 //
 // Run it in a desktop session or under Xvfb with a tray (trayer) so that the
 // tray icon is real; it prints whether a tray was available.
@@ -22,6 +26,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,7 +45,7 @@ void ReportIdleAndExit() {
     });
 }
 
-int MinimalChild(int argc, char *argv[], bool withMenu) {
+int MinimalChild(int argc, char *argv[], bool withMenu, bool withWindow = false) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QPixmap pixmap(16, 16);
@@ -53,6 +58,12 @@ int MinimalChild(int argc, char *argv[], bool withMenu) {
         tray.setContextMenu(&menu);
     }
     tray.show();
+    QTextEdit window;
+    if (withWindow) {
+        window.setPlainText(QStringLiteral("A topic with a few words and a link to Home."));
+        window.resize(620, 374);
+        window.show();
+    }
     ReportIdleAndExit();
     return QApplication::exec();
 }
@@ -127,12 +138,16 @@ int main(int argc, char *argv[]) {
         return MinimalChild(argc, argv, false);
     if (argc >= 2 && QByteArray(argv[1]) == "--minimal-menu")
         return MinimalChild(argc, argv, true);
+    if (argc >= 2 && QByteArray(argv[1]) == "--minimal-window")
+        return MinimalChild(argc, argv, false, true);
     if (argc >= 3 && QByteArray(argv[1]) == "--jotwell")
         return JotwellChild(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
-    const int runs = argc >= 2 ? std::max(3, std::atoi(argv[1])) : 9;
-    QTemporaryDir dir;
+    const bool prepareOnly = argc >= 3 && QByteArray(argv[1]) == "--prepare";
+    const int runs = argc >= 2 && !prepareOnly ? std::max(3, std::atoi(argv[1])) : 9;
+    QTemporaryDir temporary;
+    const QDir dir(prepareOnly ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     const QString db = dir.filePath(QStringLiteral("bench.jdb"));
     QElapsedTimer prepare;
     prepare.start();
@@ -144,9 +159,25 @@ int main(int argc, char *argv[]) {
         return 1;
     ini.write("database=" + db.toUtf8() + "\r\n");
     ini.close();
+    // Context: the same database without a session, so that start-up opens no
+    // window (the tray alone).
+    const QDir bare(dir.filePath(QStringLiteral("no-session")));
+    if (!QDir().mkpath(bare.path()) || !QFile::copy(db, bare.filePath(QStringLiteral("bench.jdb"))))
+        return 1;
+    {
+        TNotesStore store(bare.filePath(QStringLiteral("bench.jdb")));
+        store.SetMetaValue(QStringLiteral("session"), QByteArray());
+    }
+    QFile bareIni(bare.filePath(QStringLiteral("Jotwell3.ini")));
+    if (!bareIni.open(QIODevice::WriteOnly))
+        return 1;
+    bareIni.write("database=" + bare.filePath(QStringLiteral("bench.jdb")).toUtf8() + "\r\n");
+    bareIni.close();
+    if (prepareOnly)
+        return 0;
 
     const QString self = QCoreApplication::applicationFilePath();
-    QList<double> minimal, withMenu, jotwell;
+    QList<double> minimal, withMenu, jotwell, withWindow, jotwellBare;
     bool trayMinimal = false, trayJotwell = false;
     // One warm-up run of each, not counted: the first start loads the
     // libraries from disk.
@@ -156,13 +187,17 @@ int main(int argc, char *argv[]) {
         const double m = TimeChild(self, {QStringLiteral("--minimal")}, &trayMinimal);
         const double j = TimeChild(self, {QStringLiteral("--jotwell"), dir.path()}, &trayJotwell);
         const double w = TimeChild(self, {QStringLiteral("--minimal-menu")}, nullptr);
-        if (m < 0 || j < 0 || w < 0) {
+        const double x = TimeChild(self, {QStringLiteral("--minimal-window")}, nullptr);
+        const double b = TimeChild(self, {QStringLiteral("--jotwell"), bare.path()}, nullptr);
+        if (m < 0 || j < 0 || w < 0 || x < 0 || b < 0) {
             std::fprintf(stderr, "a child run failed\n");
             return 1;
         }
         minimal << m;
         withMenu << w;
         jotwell << j;
+        withWindow << x;
+        jotwellBare << b;
     }
     const double mm = Median(minimal), mj = Median(jotwell);
     std::printf("runs: %d each; system tray available: minimal %s, Jotwell %s\n", runs,
@@ -175,5 +210,14 @@ int main(int argc, char *argv[]) {
     const double mw = Median(withMenu);
     std::printf("minimal program with a tray menu: median %.1f ms; Jotwell / that: %.2f\n", mw,
                 mj / mw);
+    // The session opens the Home window: next to a minimal program that shows
+    // one text window, and Jotwell on the same database without a session.
+    const double mx = Median(withWindow), mb = Median(jotwellBare);
+    std::printf("minimal program with tray icon and one text window: median %.1f ms; "
+                "Jotwell / that: %.2f\n",
+                mx, mj / mx);
+    std::printf("Jotwell start-up without a session (tray only): median %.1f ms; "
+                "/ minimal: %.2f\n",
+                mb, mb / mm);
     return 0;
 }

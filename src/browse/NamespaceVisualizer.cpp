@@ -29,29 +29,90 @@ TNamespaceVisualizer::TNamespaceVisualizer(QWidget *parent) : QTextBrowser(paren
     });
 }
 
+void TNamespaceVisualizer::SetModelSource(std::function<void(TNamespaceModel &)> fill) {
+    FSource = std::move(fill);
+    FPageStale = true;
+}
+
+void TNamespaceVisualizer::EnsureModel() {
+    if (!FSource)
+        return;
+    auto fill = std::move(FSource);
+    FSource = nullptr;
+    try {
+        fill(FModel);
+    } catch (...) {
+        // Read again next time rather than show a part of the store.
+        FModel.Clear();
+        FSource = std::move(fill);
+        throw;
+    }
+}
+
+const TNamespaceModel &TNamespaceVisualizer::Model() {
+    EnsureModel();
+    return FModel;
+}
+
+QString TNamespaceVisualizer::PageHtml() {
+    BuildPage();
+    return FPageHtml;
+}
+
 void TNamespaceVisualizer::AddTopic(const QString &ns, const QString &title) {
+    if (FSource)
+        return; // the source is read later and holds the topic
     FModel.AddTopic(ns, title);
+    FPageStale = true;
 }
 
 void TNamespaceVisualizer::RemoveTopic(const QString &ns, const QString &title) {
+    if (FSource)
+        return;
     FModel.RemoveTopic(ns, title);
+    FPageStale = true;
 }
 
 void TNamespaceVisualizer::SetPageFont(const QFont &font) {
     FPageFont = font;
+    FTextWidths.clear();
+    FPageStale = true;
     setFont(font);
     document()->setDefaultFont(font);
 }
 
-void TNamespaceVisualizer::Render() {
+void TNamespaceVisualizer::BuildPage() {
+    EnsureModel();
+    if (!FPageStale && FPageWidth == width())
+        return;
     const QFontMetrics metrics(FPageFont);
-    const TOverviewPage page = BuildOverviewPage(
-        FModel, width(), [&](const QString &text) { return metrics.horizontalAdvance(text); });
+    const TOverviewPage page = BuildOverviewPage(FModel, width(), [&](const QString &text) {
+        auto it = FTextWidths.constFind(text);
+        if (it == FTextWidths.constEnd())
+            it = FTextWidths.insert(text, metrics.horizontalAdvance(text));
+        return it.value();
+    });
     FColumns = page.Columns;
     FPageHtml = page.Html;
+    FPageWidth = width();
+    FPageStale = false;
+}
+
+void TNamespaceVisualizer::ShowPage() {
+    BuildPage();
+    if (FShown && FShownHtml == FPageHtml)
+        return; // the document holds this page already, scrolled where the reader left it
     const int scroll = verticalScrollBar()->value();
-    setHtml(page.Html);
+    setHtml(FPageHtml);
     verticalScrollBar()->setValue(scroll);
+    FShownHtml = FPageHtml;
+    FShown = true;
+}
+
+void TNamespaceVisualizer::Render() {
+    FPageStale = true;
+    if (isVisible())
+        ShowPage();
 }
 
 void TNamespaceVisualizer::mouseReleaseEvent(QMouseEvent *event) {
@@ -61,8 +122,12 @@ void TNamespaceVisualizer::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void TNamespaceVisualizer::resizeEvent(QResizeEvent *event) {
-    const int before = width();
     QTextBrowser::resizeEvent(event);
-    if (event->oldSize().width() != before && !FPageHtml.isEmpty())
-        guarded([&] { Render(); }, this);
+    if (event->oldSize().width() != width() && isVisible())
+        guarded([&] { ShowPage(); }, this);
+}
+
+void TNamespaceVisualizer::showEvent(QShowEvent *event) {
+    QTextBrowser::showEvent(event);
+    guarded([&] { ShowPage(); }, this);
 }

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 const char *const TfrmAbout::UserAgent = "JEDI-VCL";
 const char *const TfrmAbout::RequestingNews = "Requesting news...";
 const char *const TfrmAbout::NewsFailedPrefix = "<b>Can't get news from server</b>: ";
@@ -33,8 +35,59 @@ QLabel *HtmlLabel(const char *name, const QString &html, QWidget *parent) {
 }
 } // namespace
 
+TNewsRequest::TNewsRequest(const QUrl &url, QObject *parent)
+    : QObject(parent), FText(QString::fromLatin1(TfrmAbout::RequestingNews)) {
+    FManager = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(TfrmAbout::UserAgent));
+    // Always the server's current page: no cache of ours or on the way.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
+    request.setTransferTimeout(30000);
+    FReply = FManager->get(request);
+    connect(FReply, &QNetworkReply::finished, this, [this] {
+        QNetworkReply *reply = std::exchange(FReply, nullptr);
+        reply->deleteLater();
+        FText = reply->error() == QNetworkReply::NoError ? DoneText(reply->readAll())
+                                                         : FailedText(reply->errorString());
+        FFinished = true;
+        emit Finished();
+    });
+}
+
+TNewsRequest::~TNewsRequest() {
+    if (FReply) {
+        FReply->disconnect(this);
+        FReply->abort();
+    }
+}
+
+QString TNewsRequest::DoneText(const QByteArray &body) {
+    QString text = QString::fromUtf8(body);
+    text.replace(u'\r', u' ');
+    text.remove(u'\n');
+    return text;
+}
+
+QString TNewsRequest::FailedText(const QString &message) {
+    return QString::fromLatin1(TfrmAbout::NewsFailedPrefix) + message;
+}
+
 TfrmAbout::TfrmAbout(const QUrl &newsUrl, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    FNews = new TNewsRequest(newsUrl, this);
+    CreateWidgets();
+}
+
+TfrmAbout::TfrmAbout(TNewsRequest *news, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FNews(news) {
+    CreateWidgets();
+}
+
+void TfrmAbout::CreateWidgets() {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     QFont font(QStringLiteral("Tahoma"));
@@ -111,51 +164,20 @@ TfrmAbout::TfrmAbout(const QUrl &newsUrl, QWidget *parent)
         guarded([this, &link] { JvHTLabel3HyperLinkClick(link); });
     });
 
-    httpGrabber = new QNetworkAccessManager(this);
-    StartNewsRequest(newsUrl);
-}
-
-TfrmAbout::~TfrmAbout() {
-    if (FReply) {
-        FReply->disconnect(this);
-        FReply->abort();
-    }
-}
-
-void TfrmAbout::StartNewsRequest(const QUrl &url) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(UserAgent));
-    // Always the server's current page: no cache of ours or on the way.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setRawHeader("Pragma", "no-cache");
-    request.setTransferTimeout(30000);
-    FReply = httpGrabber->get(request);
-    connect(FReply, &QNetworkReply::finished, this, [this] {
-        QNetworkReply *reply = FReply;
-        FReply = nullptr;
-        reply->deleteLater();
-        guarded([this, reply] {
-            if (reply->error() == QNetworkReply::NoError)
-                httpGrabberDoneStream(reply->readAll());
-            else
-                httpGrabberError(reply->errorString());
-        });
+    httpGrabber = FNews->Manager();
+    htNews->setText(FNews->Text());
+    connect(FNews, &TNewsRequest::Finished, this, [this] {
+        guarded([this] { htNews->setText(FNews->Text()); });
         emit NewsFinished();
     });
 }
 
 void TfrmAbout::httpGrabberDoneStream(const QByteArray &body) {
-    QString text = QString::fromUtf8(body);
-    text.replace(u'\r', u' ');
-    text.remove(u'\n');
-    htNews->setText(text);
+    htNews->setText(TNewsRequest::DoneText(body));
 }
 
 void TfrmAbout::httpGrabberError(const QString &message) {
-    htNews->setText(QString::fromLatin1(NewsFailedPrefix) + message);
+    htNews->setText(TNewsRequest::FailedText(message));
 }
 
 void TfrmAbout::JvHTLabel3HyperLinkClick(const QString &link) {

@@ -10,8 +10,36 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
 
-// The About box. Created once at start-up; its creation starts fetching the
-// news text in the background, so it is usually there when the box opens.
+// The news fetch of the About box: started when made, in the background. The
+// program makes it at start-up and the box only when it is first opened, so
+// the news is usually there by then.
+class TNewsRequest : public QObject {
+    Q_OBJECT
+public:
+    explicit TNewsRequest(const QUrl &url, QObject *parent = nullptr);
+    ~TNewsRequest() override;
+
+    // The text for the box's news panel: "Requesting news..." until the fetch
+    // ends, then the news or why there is none.
+    QString Text() const { return FText; }
+    bool IsFinished() const { return FFinished; }
+    QNetworkAccessManager *Manager() const { return FManager; }
+
+    static QString DoneText(const QByteArray &body);
+    static QString FailedText(const QString &message);
+
+signals:
+    void Finished();
+
+private:
+    QNetworkAccessManager *FManager = nullptr;
+    QNetworkReply *FReply = nullptr;
+    QString FText;
+    bool FFinished = false;
+};
+
+// The About box. Shows the news of a TNewsRequest: its own, started when the
+// box is made, or the program's, started at start-up.
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -22,7 +50,7 @@ public:
     static const char *const NewsFailedPrefix;
 
     explicit TfrmAbout(const QUrl &newsUrl = NewsAddress(), QWidget *parent = nullptr);
-    ~TfrmAbout() override;
+    TfrmAbout(TNewsRequest *news, QWidget *parent);
 
     // Run when the "Release Notes" link is clicked (the main form's action).
     std::function<void()> OnReleaseNotes;
@@ -44,6 +72,6 @@ signals:
     void NewsFinished();
 
 private:
-    void StartNewsRequest(const QUrl &url);
-    QNetworkReply *FReply = nullptr;
+    void CreateWidgets();
+    TNewsRequest *FNews = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -11,6 +12,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QUrl>
+
+#include <array>
+#include <iterator>
 
 std::function<bool(const QUrl &url)> OpenUrlHook;
 std::function<int(const QString &program, const QString &workingDir)> StartProgramHook;
@@ -160,11 +164,30 @@ QIcon ImageListIcon(int index) {
     for (const Entry &e : entries) {
         if (e.Index != index)
             continue;
-        const QString letter = QString::fromLatin1(e.Letter);
-        const QColor colour = e.Colour;
-        return QIcon::fromTheme(QString::fromLatin1(e.Theme), Drawn([&](int size) {
-                                    return LetterPixmap(size, letter, colour);
-                                }));
+        // The theme lookup and the drawn fallback wait until the icon is first
+        // painted or measured (a menu opening), and are made once for the run.
+        static std::array<QIcon, std::size(entries)> made;
+        QIcon &icon = made[&e - entries];
+        if (icon.isNull()) {
+            const QString theme = QString::fromLatin1(e.Theme);
+            const QString letter = QString::fromLatin1(e.Letter);
+            const QColor colour = e.Colour;
+            icon = QIcon(new TLazyIconEngine([theme, letter, colour] {
+                return QIcon::fromTheme(
+                    theme, Drawn([&](int size) { return LetterPixmap(size, letter, colour); }));
+            }));
+        }
+        return icon;
     }
     return QIcon();
+}
+
+QIcon ThemeIcon(const QString &name) {
+    // Looking a name up in the icon theme costs the same every time, found or
+    // not: each name is looked up once for the run.
+    static QHash<QString, QIcon> found;
+    auto it = found.constFind(name);
+    if (it == found.constEnd())
+        it = found.insert(name, QIcon::fromTheme(name));
+    return it.value();
 }

@@ -32,3 +32,5 @@ QIcon JotwellIcon();
 // An icon of the shared image list by its index: the desktop theme's icon when
 // it has one, else a small drawn glyph so that the menu never goes blank.
 QIcon ImageListIcon(int index);
+// QIcon::fromTheme(name), looked up once per name for the run.
+QIcon ThemeIcon(const QString &name);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QPlainTextEdit;
 
 // The log window: every line logged this run, shown on request from the tray
-// menu. Closing it only hides it.
+// menu. Closing it only hides it. Its editor is made when the window is first
+// shown (or the editor asked for); lines logged before wait in a list.
 class TfrmLog : public QWidget {
     Q_OBJECT
 public:
@@ -13,7 +15,10 @@ public:
 
     // Appends one message as the new last line.
     void AddLine(const QString &message);
-    QPlainTextEdit *mLog = nullptr;
+    // The editor that shows the lines, made on first use.
+    QPlainTextEdit *mLog();
+
+    void setVisible(bool visible) override;
 
 signals:
     // FormHide: the window was hidden, by the program or its close button.
@@ -21,4 +26,10 @@ signals:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+
+private:
+    void Append(const QString &message);
+
+    QPlainTextEdit *FLog = nullptr;
+    QStringList FPending;
 };

@@ -183,8 +183,8 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         LogMessage(QStringLiteral("========= Jotwell starting up ========="));
         resize(0, 0);
 
-        FAbout = new TfrmAbout(TfrmAbout::NewsAddress(), this);
-        FAbout->OnReleaseNotes = [this] { aReleaseNotes->trigger(); };
+        // The About box's news goes out now; the box itself waits until opened.
+        FNews = new TNewsRequest(TfrmAbout::NewsAddress(), this);
 
         if (!ChooseDatabase()) {
             result = TStartup::Cancelled;
@@ -266,7 +266,8 @@ void TfrmMain::RestoreSession() {
     const auto text = FStore->GetMetaValue(QStringLiteral("session"));
     if (!text)
         return;
-    ::RestoreSession(QString::fromUtf8(*text), [this] { return NewTopicWindow(); });
+    ::RestoreSession(
+        QString::fromUtf8(*text), [this] { return NewTopicWindow(); }, FStore.get());
 }
 
 void TfrmMain::ApplyListVisible() {
@@ -482,9 +483,17 @@ void TfrmMain::aSettingsExecute() {
     frmSettings()->exec();
 }
 
+TfrmAbout *TfrmMain::frmAbout() {
+    if (!FAbout && FNews) {
+        FAbout = new TfrmAbout(FNews, this);
+        FAbout->OnReleaseNotes = [this] { aReleaseNotes->trigger(); };
+    }
+    return FAbout;
+}
+
 void TfrmMain::aAboutExecute() {
-    if (FAbout && !FAbout->isVisible())
-        FAbout->exec();
+    if (TfrmAbout *about = frmAbout(); about && !about->isVisible())
+        about->exec();
 }
 
 void TfrmMain::aReleaseNotesExecute() {

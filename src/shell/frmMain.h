@@ -18,6 +18,7 @@ class QSystemTrayIcon;
 class QTimer;
 class TNotesStore;
 class TfrmAbout;
+class TNewsRequest;
 class TfrmLog;
 class TfrmSettings;
 class TfrmTopic;
@@ -63,7 +64,10 @@ public:
 
     TNotesStore *Store() const { return FStore.get(); }
     TfrmLog *frmLog() const { return FLogWindow; }
-    TfrmAbout *frmAbout() const { return FAbout; }
+    // The About box, made when first needed; the news it shows is fetched from
+    // start-up on.
+    TfrmAbout *frmAbout();
+    TNewsRequest *NewsRequest() const { return FNews; }
     // The settings dialog, created after the main form and kept for the run.
     TfrmSettings *frmSettings();
     QString DatabasePath() const { return FDatabasePath; }
@@ -162,6 +166,7 @@ private:
     QList<QPointer<QWidget>> FActivationOrder; // most recently activated last
     TfrmLog *FLogWindow = nullptr;
     TfrmAbout *FAbout = nullptr;
+    TNewsRequest *FNews = nullptr;
     std::unique_ptr<TfrmSettings> FSettings;
     QString FDatabasePath;
     bool FTrayResponsive = false;

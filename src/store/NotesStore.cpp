@@ -2,8 +2,12 @@
 
 #include "store/SQLiteDatabase.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -26,6 +30,146 @@ qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
 }
 
 } // namespace
+
+// The topic table's rows by namespace id and title, so that repeated lookups
+// (a session opening many topics) do not each scan the table: the schema has
+// no index on these columns, and must keep it that way.
+//
+// A title column compares by SQLite's NUMERIC affinity: a bound text that reads
+// as a number is compared as that number. Only titles that cannot read as a
+// number (a character outside digits, signs, points, blanks and the letters of
+// exponents, "inf" and "nan") are looked up here; they are stored as text and
+// compared byte for byte. The index holds every row whose title is text and
+// whose namespace is an integer, by ascending id (the table's order). Writes of
+// this store keep it current; a change committed by another connection (PRAGMA
+// data_version) has it read again.
+struct TNotesStore::TTopicIndex {
+    using TKey = std::pair<qint64, QByteArray>;
+    qint64 DataVersion = 0;
+    // The titles whose rows it holds, all of them when unset (a session's
+    // titles are read ahead in one pass over the table).
+    std::optional<QSet<QByteArray>> Titles;
+    QHash<TKey, QList<int>> Ids;
+    QHash<int, TKey> KeyOf;
+
+    bool Covers(const QByteArray &title) const { return !Titles || Titles->contains(title); }
+    void AddRow(const TSQLiteStatement &row) {
+        if (row.ColumnType(0) == SQLITE_INTEGER && row.ColumnType(1) == SQLITE_INTEGER &&
+            row.ColumnType(2) == SQLITE_TEXT)
+            Add(int(row.ColumnInteger(0)), {row.ColumnInteger(1), row.ColumnText(2)});
+    }
+
+    void Add(int id, const TKey &key) {
+        QList<int> &ids = Ids[key];
+        ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+        KeyOf.insert(id, key);
+    }
+    void Remove(int id) {
+        const auto it = KeyOf.constFind(id);
+        if (it == KeyOf.constEnd())
+            return;
+        const auto ids = Ids.find(it.value());
+        if (ids != Ids.end()) {
+            ids->removeOne(id);
+            if (ids->isEmpty())
+                Ids.erase(ids);
+        }
+        KeyOf.erase(it);
+    }
+};
+
+namespace {
+
+bool MayReadAsNumber(const QString &title) {
+    static const QString numberCharacters =
+        QStringLiteral("0123456789+-.eExXiInNfFaAtTyY \t\n\r\f\v");
+    for (const QChar c : title)
+        if (!numberCharacters.contains(c))
+            return false;
+    return true;
+}
+
+qint64 DataVersion(TSQLiteDatabase &db) {
+    TSQLiteTable table = db.Query(QStringLiteral("PRAGMA data_version;"));
+    return table.RowCount() ? qint64(table.Field(0).Text.toLongLong()) : -1;
+}
+
+} // namespace
+
+bool TNotesStore::TopicIndexUsable() {
+    // Without the store's transaction open, a failure has rolled back writes
+    // the index holds: the table alone knows. Another connection's commit
+    // makes the index out of date.
+    if (!FDatabase->IsTransactionOpen()) {
+        FTopicIndex.reset();
+        return false;
+    }
+    if (FTopicIndex && FTopicIndex->DataVersion != DataVersion(*FDatabase))
+        FTopicIndex.reset();
+    return true;
+}
+
+std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &title) {
+    const QByteArray bytes = title.toUtf8();
+    const bool indexable = !MayReadAsNumber(title) && TopicIndexUsable();
+    // The first lookup of a run reads the one row it needs; the whole table is
+    // indexed from the second on, unless the index already covers the title.
+    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && ++FTopicLookups >= 2) {
+        auto index = std::make_unique<TTopicIndex>();
+        index->DataVersion = DataVersion(*FDatabase);
+        FDatabase->ForEachRow(QStringLiteral("SELECT id, namespace, title FROM topic"), {},
+                              [&](const TSQLiteStatement &row) { index->AddRow(row); });
+        FTopicIndex = std::move(index);
+    }
+    if (!indexable || !FTopicIndex || !FTopicIndex->Covers(bytes)) {
+        TSQLiteTable found = FDatabase->QueryFirstRow(
+            QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
+            {title, namespaceId});
+        if (found.RowCount() == 0)
+            return std::nullopt;
+        return int(found.FieldAsInteger(QStringLiteral("id")));
+    }
+    const auto it = FTopicIndex->Ids.constFind({namespaceId, bytes});
+    if (it == FTopicIndex->Ids.constEnd())
+        return std::nullopt;
+    return it->first();
+}
+
+void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
+    QList<TSQLiteParam> values;
+    QSet<QByteArray> wanted;
+    for (const QString &title : titles) {
+        if (MayReadAsNumber(title) || wanted.contains(title.toUtf8()))
+            continue;
+        wanted.insert(title.toUtf8());
+        values.append(title);
+    }
+    if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable() || FTopicIndex)
+        return;
+    QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
+    sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
+    auto index = std::make_unique<TTopicIndex>();
+    index->DataVersion = DataVersion(*FDatabase);
+    index->Titles = wanted;
+    FDatabase->ForEachRow(sql, values, [&](const TSQLiteStatement &row) { index->AddRow(row); });
+    FTopicIndex = std::move(index);
+}
+
+void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString &title) {
+    if (!FTopicIndex)
+        return;
+    FTopicIndex->Remove(topicId);
+    // A title that may read as a number may be stored as one: such rows are
+    // never looked up through the index.
+    const QByteArray bytes = title.toUtf8();
+    if (!MayReadAsNumber(title) && FTopicIndex->Covers(bytes))
+        FTopicIndex->Add(topicId, {namespaceId, bytes});
+}
+
+void TNotesStore::TopicRowDeleted(int topicId) {
+    if (FTopicIndex)
+        FTopicIndex->Remove(topicId);
+}
 
 TNotesStore::TNotesStore(const QString &fileName) {
     const bool existed = QFileInfo::exists(fileName);
@@ -146,20 +290,16 @@ int TNotesStore::GetTagID(const QString &title, bool &create) {
 int TNotesStore::GetTopicID(const QString &ns, const QString &title, bool &create) {
     const int namespaceId = GetNamespaceID(ns);
     int id = -1;
-    {
-        TSQLiteTable found = FDatabase->QueryFirstRow(
-            QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
-            {title, qint64(namespaceId)});
-        if (found.RowCount() > 0) {
-            id = int(found.FieldAsInteger(QStringLiteral("id")));
-            create = false;
-        }
+    if (const std::optional<int> found = FindTopicID(namespaceId, title)) {
+        id = *found;
+        create = false;
     }
     if (id < 0 && create) {
         FDatabase->Execute(
             QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES(?, ?, ?);"),
             {qint64(FNextTopicID), title, qint64(namespaceId)});
         id = FNextTopicID++;
+        TopicRowWritten(id, namespaceId, title);
     }
     if (create && OnNewTopic)
         OnNewTopic(title, ns);
@@ -200,6 +340,7 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
         FDatabase->ExecuteWithBlob(sql, {content, nsId, title, x, y, w, h, id});
     else // an empty text value, never an empty blob
         FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
+    TopicRowWritten(topicId, nsId, title);
 }
 
 void TNotesStore::DeleteTopic(int topicId) {
@@ -215,6 +356,7 @@ void TNotesStore::DeleteTopic(int topicId) {
         }
     }
     FDatabase->Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {qint64(topicId)});
+    TopicRowDeleted(topicId);
     FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE topic_id = ?"),
                        {qint64(topicId)});
     if (OnDeleteTopic)
@@ -260,16 +402,65 @@ std::optional<QStringList> TNotesStore::ListTags(int topicId) {
     return titles;
 }
 
+namespace {
+void SortTitleIdLines(QStringList &lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+} // namespace
+
 QStringList TNotesStore::SortedTitleIdList(TSQLiteTable &table) {
     QStringList lines;
     lines.reserve(table.RowCount());
     for (; !table.Eof(); table.Next())
         lines.append(table.FieldAsString(QStringLiteral("title")) + QLatin1Char('=') +
                      table.FieldAsString(QStringLiteral("id")));
-    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    SortTitleIdLines(lines);
     return lines;
+}
+
+QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
+    // ListTopics(ns) finds the namespace's id as GetNamespaceID does (the first
+    // row of that title) and lists that id's topics in table order, sorted.
+    TSQLiteTable namespaces = FDatabase->Query(QStringLiteral("SELECT id, title FROM namespace"));
+    QStringList nsLines;
+    QHash<QString, qint64> idOfTitle;
+    for (; !namespaces.Eof(); namespaces.Next()) {
+        const QString title = QString::fromUtf8(namespaces.Field(1).Text);
+        const QString id = QString::fromUtf8(namespaces.Field(0).Text);
+        nsLines.append(title + QLatin1Char('=') + id);
+        if (!namespaces.Field(1).IsNull && !idOfTitle.contains(title))
+            idOfTitle.insert(title, id.toLongLong());
+    }
+    SortTitleIdLines(nsLines);
+
+    TSQLiteTable topics =
+        FDatabase->Query(QStringLiteral("SELECT id, title, namespace FROM topic"));
+    QHash<qint64, QStringList> linesOf;
+    for (; !topics.Eof(); topics.Next()) {
+        const TSQLiteTable::TValue &ns = topics.Field(2);
+        if (ns.IsNull)
+            continue;
+        linesOf[ns.Text.toLongLong()].append(QString::fromUtf8(topics.Field(1).Text) +
+                                             QLatin1Char('=') +
+                                             QString::fromUtf8(topics.Field(0).Text));
+    }
+
+    QList<TNamespaceTopics> result;
+    for (const QString &line : std::as_const(nsLines)) {
+        const QString title = line.left(line.lastIndexOf(QLatin1Char('=')));
+        const auto id = idOfTitle.constFind(title);
+        if (id == idOfTitle.constEnd())
+            continue;
+        const auto found = linesOf.constFind(*id);
+        if (found == linesOf.constEnd())
+            continue;
+        QStringList lines = *found;
+        SortTitleIdLines(lines);
+        result.append({title, lines});
+    }
+    return result;
 }
 
 std::optional<QStringList> TNotesStore::ListNamespaces() {

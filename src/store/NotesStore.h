@@ -57,6 +57,19 @@ public:
     // ns "*" lists every namespace. content is matched with LIKE '%content%'.
     std::optional<QStringList> ListTopics(const QString &ns, const QStringList *tags,
                                           const QString &content);
+    // Every namespace with its topics, read in one pass: for each line of
+    // ListNamespaces() in order, the namespace's title and the lines
+    // ListTopics(title, nullptr, "") gives. Namespaces without topics are left out.
+    struct TNamespaceTopics {
+        QString Namespace;
+        QStringList Topics;
+    };
+    QList<TNamespaceTopics> ListTopicsByNamespace();
+
+    // Reads ahead, in one pass over the table, what GetTopicID needs to find
+    // topics of these titles (a session about to open them): their lookups then
+    // cost no pass of their own. Changes nothing that is stored.
+    void PrefetchTopicTitles(const QStringList &titles);
 
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();
@@ -67,11 +80,23 @@ public:
     std::function<void(const QString &message)> OnShowMessage;
 
 private:
+    struct TTopicIndex;
+    // The id of the first topic row (in table order) of that namespace id and
+    // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
+    // finds, from an in-memory index of the table once lookups repeat.
+    std::optional<int> FindTopicID(qint64 namespaceId, const QString &title);
+    // Drops an index that may no longer match the table; false when lookups
+    // must read the table (no transaction open).
+    bool TopicIndexUsable();
+    void TopicRowWritten(int topicId, qint64 namespaceId, const QString &title);
+    void TopicRowDeleted(int topicId);
     int GetID(const char *table, const QString &title, bool &create, int &nextId);
     static QString MetaName(const QString &name);
     static QStringList SortedTitleIdList(TSQLiteTable &table);
 
     std::unique_ptr<TSQLiteDatabase> FDatabase;
+    std::unique_ptr<TTopicIndex> FTopicIndex;
+    int FTopicLookups = 0;
     qint32 FNextTopicID = 1;
     qint32 FNextNamespaceID = 1;
     qint32 FNextTagID = 1;

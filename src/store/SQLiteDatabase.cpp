@@ -1,7 +1,24 @@
 #include "store/SQLiteDatabase.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 #include <utility>
+
+struct TSQLiteDatabase::TStatementCache {
+    // Enough for every statement the store runs; texts built with varying
+    // parts beyond that are prepared each time.
+    static constexpr qsizetype Limit = 64;
+    QHash<QString, sqlite3_stmt *> Statements;
+    bool Closed = false;
+
+    void GiveBack(sqlite3_stmt *stmt, const QString &sql) {
+        if (Closed || Statements.size() >= Limit || Statements.contains(sql))
+            sqlite3_finalize(stmt);
+        else
+            Statements.insert(sql, stmt);
+    }
+};
 
 namespace {
 
@@ -33,6 +50,7 @@ TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) 
                 .arg(fileName, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY))));
     }
     FDb = db;
+    FCache = std::make_unique<TStatementCache>();
     Execute(QStringLiteral("PRAGMA SYNCHRONOUS=NORMAL;"));
 }
 
@@ -41,18 +59,30 @@ TSQLiteDatabase::~TSQLiteDatabase() {
 }
 
 TSQLiteDatabase::TSQLiteDatabase(TSQLiteDatabase &&other) noexcept
-    : FDb(std::exchange(other.FDb, nullptr)), FFileName(std::move(other.FFileName)) {}
+    : FDb(std::exchange(other.FDb, nullptr)), FFileName(std::move(other.FFileName)),
+      FCache(std::move(other.FCache)) {}
 
 TSQLiteDatabase &TSQLiteDatabase::operator=(TSQLiteDatabase &&other) noexcept {
     if (this != &other) {
         Close();
         FDb = std::exchange(other.FDb, nullptr);
         FFileName = std::move(other.FFileName);
+        FCache = std::move(other.FCache);
     }
     return *this;
 }
 
+void TSQLiteDatabase::FinalizeCachedStatements() {
+    if (!FCache)
+        return;
+    for (sqlite3_stmt *stmt : std::as_const(FCache->Statements))
+        sqlite3_finalize(stmt);
+    FCache->Statements.clear();
+    FCache->Closed = true;
+}
+
 void TSQLiteDatabase::Close() {
+    FinalizeCachedStatements();
     if (FDb == nullptr)
         return;
     if (IsTransactionOpen())
@@ -72,10 +102,21 @@ void TSQLiteDatabase::Raise(const char *message, const QString &sql, int rc) con
 TSQLiteStatement TSQLiteDatabase::Prepare(const QString &sql, const char *prepareError) {
     if (FDb == nullptr)
         throw ESQLiteException(QStringLiteral("Database is closed"));
+    TSQLiteStatement::TRecycler recycler;
+    if (FCache) {
+        TStatementCache *cache = FCache.get();
+        recycler = [cache](sqlite3_stmt *stmt, const QString &text) {
+            cache->GiveBack(stmt, text);
+        };
+        if (sqlite3_stmt *cached = cache->Statements.take(sql))
+            return TSQLiteStatement(FDb, cached, sql, std::move(recycler));
+    }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const int rc = sqlite3_prepare_v2(FDb, utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    TSQLiteStatement statement(FDb, stmt, sql);
+    if (rc != SQLITE_OK || stmt == nullptr)
+        recycler = nullptr;
+    TSQLiteStatement statement(FDb, stmt, sql, std::move(recycler));
     if (rc != SQLITE_OK)
         Raise(prepareError, sql, rc);
     if (statement.IsNull())
@@ -121,6 +162,22 @@ void TSQLiteDatabase::ExecuteWithBlob(const QString &sql, const TSQLiteParams &p
     const int rc = stmt.Step();
     if (rc != SQLITE_DONE)
         Raise("Error executing SQL statement", sql, rc);
+}
+
+void TSQLiteDatabase::ForEachRow(const QString &sql, const TSQLiteParams &params,
+                                 const std::function<void(const TSQLiteStatement &row)> &row) {
+    TSQLiteStatement stmt = Prepare(sql, "Error executing SQL");
+    BindAll(stmt, params, "Error executing SQL");
+    for (;;) {
+        const int rc = stmt.Step();
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_BUSY)
+            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+        if (rc != SQLITE_ROW)
+            Raise("Could not retrieve data", sql, rc);
+        row(stmt);
+    }
 }
 
 TSQLiteTable TSQLiteDatabase::Query(const QString &sql, const TSQLiteParams &params) {

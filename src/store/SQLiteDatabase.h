@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <variant>
 
 struct sqlite3;
@@ -35,6 +37,10 @@ public:
     // Runs one statement that returns no rows and binds a blob: the text must
     // hold a "?" parameter, and a blob parameter must not be empty.
     void ExecuteWithBlob(const QString &sql, const TSQLiteParams &params);
+    // Runs a statement and calls row for each row of its result, the statement
+    // standing on that row.
+    void ForEachRow(const QString &sql, const TSQLiteParams &params,
+                    const std::function<void(const TSQLiteStatement &row)> &row);
     // Runs a statement and reads its whole result.
     TSQLiteTable Query(const QString &sql, const TSQLiteParams &params = {});
     // The same, reading no further than the first row: for lookups that use
@@ -55,6 +61,13 @@ private:
     void BindAll(TSQLiteStatement &stmt, const TSQLiteParams &params, const char *bindError);
     [[noreturn]] void Raise(const char *message, const QString &sql, int rc) const;
 
+    void FinalizeCachedStatements();
+
     sqlite3 *FDb = nullptr;
     QString FFileName;
+    // Prepared statements kept for reuse by their SQL text; a statement in use
+    // is out of the cache until it is handed back. On the heap so that a moved
+    // connection keeps the address its statements hand back to.
+    struct TStatementCache;
+    std::unique_ptr<TStatementCache> FCache;
 };

@@ -3,23 +3,35 @@
 #include <sqlite3.h>
 #include <utility>
 
-TSQLiteStatement::TSQLiteStatement(sqlite3 *db, sqlite3_stmt *stmt, QString sql)
-    : FDb(db), FStmt(stmt), FSql(std::move(sql)) {}
+TSQLiteStatement::TSQLiteStatement(sqlite3 *db, sqlite3_stmt *stmt, QString sql, TRecycler recycler)
+    : FDb(db), FStmt(stmt), FSql(std::move(sql)), FRecycler(std::move(recycler)) {}
 
 TSQLiteStatement::~TSQLiteStatement() {
-    sqlite3_finalize(FStmt);
+    Release();
+}
+
+void TSQLiteStatement::Release() {
+    if (FStmt && FRecycler) {
+        // Ends any scan (and the lock it holds) and forgets the values bound.
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+        FRecycler(std::exchange(FStmt, nullptr), FSql);
+    } else {
+        sqlite3_finalize(std::exchange(FStmt, nullptr));
+    }
 }
 
 TSQLiteStatement::TSQLiteStatement(TSQLiteStatement &&other) noexcept
     : FDb(std::exchange(other.FDb, nullptr)), FStmt(std::exchange(other.FStmt, nullptr)),
-      FSql(std::move(other.FSql)) {}
+      FSql(std::move(other.FSql)), FRecycler(std::move(other.FRecycler)) {}
 
 TSQLiteStatement &TSQLiteStatement::operator=(TSQLiteStatement &&other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(FStmt);
+        Release();
         FDb = std::exchange(other.FDb, nullptr);
         FStmt = std::exchange(other.FStmt, nullptr);
         FSql = std::move(other.FSql);
+        FRecycler = std::move(other.FRecycler);
     }
     return *this;
 }
@@ -66,4 +78,8 @@ QByteArray TSQLiteStatement::ColumnText(int column) const {
 
 qint64 TSQLiteStatement::ColumnInteger(int column) const {
     return sqlite3_column_int64(FStmt, column);
+}
+
+int TSQLiteStatement::ColumnType(int column) const {
+    return sqlite3_column_type(FStmt, column);
 }

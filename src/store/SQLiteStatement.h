@@ -6,13 +6,18 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One prepared statement; finalized by its destructor. Movable, not copyable.
+#include <functional>
+
+// One prepared statement; finalized by its destructor, or handed back to its
+// recycler (reset, bindings cleared) when it has one. Movable, not copyable.
 // A null statement (text holding no SQL) is valid to hold but not to run.
 class TSQLiteStatement {
 public:
+    using TRecycler = std::function<void(sqlite3_stmt *stmt, const QString &sql)>;
+
     TSQLiteStatement() = default;
     // Takes ownership of stmt.
-    TSQLiteStatement(sqlite3 *db, sqlite3_stmt *stmt, QString sql);
+    TSQLiteStatement(sqlite3 *db, sqlite3_stmt *stmt, QString sql, TRecycler recycler = {});
     ~TSQLiteStatement();
     TSQLiteStatement(TSQLiteStatement &&other) noexcept;
     TSQLiteStatement &operator=(TSQLiteStatement &&other) noexcept;
@@ -35,9 +40,14 @@ public:
     // The column's value as SQLite's text, every byte of it.
     QByteArray ColumnText(int column) const;
     qint64 ColumnInteger(int column) const;
+    // SQLite's type code of the column's value (SQLITE_INTEGER, SQLITE_TEXT, ...).
+    int ColumnType(int column) const;
 
 private:
+    void Release();
+
     sqlite3 *FDb = nullptr;
     sqlite3_stmt *FStmt = nullptr;
     QString FSql;
+    TRecycler FRecycler;
 };

@@ -1,6 +1,8 @@
 #include "topic/Session.h"
 
 #include "shell/core/SessionText.h"
+#include "store/NotesStore.h"
+#include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
 
 QString SessionTextOf(const QList<TfrmTopic *> &windows) {
@@ -10,13 +12,35 @@ QString SessionTextOf(const QList<TfrmTopic *> &windows) {
     return BuildSessionText(blocks);
 }
 
-void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow) {
-    for (const TSessionBlock &block : ParseSessionText(text)) {
+void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow,
+                    TNotesStore *store) {
+    const QList<TSessionBlock> blocks = ParseSessionText(text);
+    if (store) {
+        QStringList titles;
+        for (const TSessionBlock &block : blocks)
+            for (const QString &tab : block.Tabs)
+                titles.append(SplitReference(tab).Title);
+        store->PrefetchTopicTitles(titles);
+    }
+    for (const TSessionBlock &block : blocks) {
         TfrmTopic *window = createWindow();
         window->hide();
-        for (const QString &tab : block.Tabs)
-            window->OpenTab(tab, QString());
-        if (block.Closed) {
+        // The tabs open with the window hidden, and the current one is chosen
+        // before it shows: only that tab's text is laid out.
+        window->OpenTabsHidden(block.Tabs);
+        const bool opened = !block.Tabs.isEmpty();
+        // A current topic the window does not hold brings a message, over the
+        // shown window as ever.
+        const bool pickFirst = block.Closed && window->ViewerFor(block.CurrentRef);
+        if (pickFirst)
+            window->ShowTopic(block.CurrentRef);
+        if (opened) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+            window->FocusCurrentTopic();
+        }
+        if (block.Closed && !pickFirst) {
             window->ShowTopic(block.CurrentRef);
             window->show();
             window->raise();

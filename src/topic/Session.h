@@ -6,6 +6,7 @@
 #include <functional>
 
 class TfrmTopic;
+class TNotesStore;
 
 // The "session" text of the given windows, in order: per window its current
 // topic reference, its tab captions and "%".
@@ -13,5 +14,8 @@ QString SessionTextOf(const QList<TfrmTopic *> &windows);
 
 // Reopens a session: per block a window made by createWindow (kept hidden
 // until its tabs open), its tabs opened in order, then the block's current
-// topic selected and the window shown and brought to the front.
-void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow);
+// topic selected and the window shown and brought to the front. With the
+// store the windows open their topics from, the topics are looked up in one
+// pass over it first.
+void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow,
+                    TNotesStore *store = nullptr);

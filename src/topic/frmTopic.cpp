@@ -1,6 +1,7 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
+#include "shell/Desktop.h"
 #include "shell/Guarded.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
@@ -27,11 +29,12 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, const QString &hint,
                     const QKeySequence &shortcut, const QString &icon) {
-    auto *a = new QAction(QIcon::fromTheme(icon), caption, owner);
+    auto *a = new QAction(ThemeIcon(icon), caption, owner);
     a->setObjectName(QLatin1String(name));
     if (!hint.isEmpty())
         a->setToolTip(hint);
@@ -309,9 +312,27 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
         holder = this;
     }
     holder->ShowTopic(r.Title, r.Namespace);
+    if (FKeepHidden)
+        return;
     show();
     raise();
     activateWindow();
+}
+
+void TfrmTopic::OpenTabsHidden(const QStringList &tabs) {
+    const bool before = std::exchange(FKeepHidden, true);
+    const auto restore = qScopeGuard([this, before] { FKeepHidden = before; });
+    for (const QString &tab : tabs)
+        OpenTab(tab, QString());
+}
+
+void TfrmTopic::FocusCurrentTopic() {
+    if (!isVisible() || !FCurrentViewer)
+        return;
+    if (!FCurrentViewer->isHidden())
+        FCurrentViewer->setFocus();
+    else if (FVisualizer)
+        FVisualizer->setFocus();
 }
 
 void TfrmTopic::CloseTopic(const QString &reference) {
@@ -327,9 +348,13 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
     if (!FCurrentRef.isEmpty())
         if (TTopicViewer *old = ViewerFor(FCurrentRef))
             old->setVisible(false);
-    for (int i = 0; i < tsTabs->count(); ++i)
-        if (TabCaption(i).compare(reference, Qt::CaseInsensitive) == 0)
-            tsTabs->setCurrentIndex(i);
+    {
+        // The tab bar's own change handler would run this again for the tab.
+        const QSignalBlocker block(tsTabs);
+        for (int i = 0; i < tsTabs->count(); ++i)
+            if (TabCaption(i).compare(reference, Qt::CaseInsensitive) == 0)
+                tsTabs->setCurrentIndex(i);
+    }
     FCurrentRef = reference;
     setWindowTitle(reference);
 
@@ -355,12 +380,7 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
             FVisualizer->setVisible(tsHomeTabs->currentIndex() == 1);
     }
     ActiveTopicChanged();
-    if (isVisible()) {
-        if (!viewer->isHidden())
-            viewer->setFocus();
-        else if (FVisualizer)
-            FVisualizer->setFocus();
-    }
+    FocusCurrentTopic();
     UpdateWordCount();
     return true;
 }
@@ -459,17 +479,20 @@ void TfrmTopic::ViewerChange(TTopicViewer *viewer) {
 }
 
 void TfrmTopic::FillVisualizer() {
-    TNotesStore &store = FOpener.NotesStore();
-    // Lines are title=id; the id never holds "=", the title may.
-    const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf('=')); };
-    if (const auto namespaces = store.ListNamespaces()) {
-        for (const QString &line : *namespaces) {
-            const QString ns = titleOf(line);
-            if (const auto topics = store.ListTopics(ns, nullptr, QString()))
-                for (const QString &topic : *topics)
-                    FVisualizer->AddTopic(DisplayNamespace(ns), titleOf(topic));
+    // Read when the overview is first shown or asked for: a Home tab that
+    // starts on its content costs no walk over every topic.
+    FVisualizer->SetModelSource([this](TNamespaceModel &model) {
+        // Lines are title=id; the id never holds "=", the title may.
+        const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf('=')); };
+        for (const TNotesStore::TNamespaceTopics &ns :
+             FOpener.NotesStore().ListTopicsByNamespace()) {
+            QStringList titles;
+            titles.reserve(ns.Topics.size());
+            for (const QString &topic : ns.Topics)
+                titles.append(titleOf(topic));
+            model.AddTopics(DisplayNamespace(ns.Namespace), titles);
         }
-    }
+    });
     FVisualizer->Render();
 }
 

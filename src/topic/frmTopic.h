@@ -29,6 +29,13 @@ public:
     ~TfrmTopic() override;
 
     void OpenTab(const QString &title, const QString &ns) override;
+    // OpenTab for each tab in turn, but the window stays hidden in between:
+    // only the tab current when the window is shown gets laid out. The caller
+    // shows the window (and then calls FocusCurrentTopic).
+    void OpenTabsHidden(const QStringList &tabs);
+    // Gives the keyboard focus to what the current tab shows, as ShowTopic
+    // does in a visible window.
+    void FocusCurrentTopic();
     void CloseTopic(const QString &reference) override;
     void ActiveTopicChanged() override {}
 
@@ -98,6 +105,7 @@ private:
     QPointer<TNamespaceVisualizer> FVisualizer;
     QString FWindowNamespace;
     bool FClosed = false;
+    bool FKeepHidden = false;
     QWidget *FPages;
     QGridLayout *FPagesLayout;
 };

@@ -36,6 +36,7 @@ private slots:
     void columnCount();
     void modelRules();
     void namespaceOrder();
+    void bulkAddMatchesOneByOne();
 };
 
 void TestOverviewPage::twoNamespaces() {
@@ -125,6 +126,33 @@ void TestOverviewPage::namespaceOrder() {
     QVERIFY(apple < work);
     QVERIFY(work < work2); // a prefix comes first
     QVERIFY(work < html.indexOf(BoxStart("Work!")));
+}
+
+void TestOverviewPage::bulkAddMatchesOneByOne() {
+    // Adding a namespace's titles at once gives the model adding them one by
+    // one gives: the same order, and of titles equal ignoring case the first.
+    const QList<QStringList> cases = {
+        {"plan", "Plan", "apple", "Zebra", "PLAN", "zebra"},
+        {"", "b", "B", "a", "\u00c4rger", "\u00e4rger", "Arger", "z\u00df", "Z\u00df", "10", "9"},
+        {"Stra\u00dfe", "strasse", "STRASSE", "\u00c9t\u00e9", "\u00e9t\u00e9", "ete"},
+        {"same"},
+    };
+    for (const QStringList &titles : cases) {
+        TNamespaceModel one, bulk;
+        for (const QString &t : titles)
+            one.AddTopic("Work", t);
+        bulk.AddTopics("Work", titles);
+        QCOMPARE(bulk.Namespaces().size(), 1);
+        QCOMPARE(bulk.Namespaces().at(0).Titles, one.Namespaces().at(0).Titles);
+        // Into a namespace that already holds titles.
+        bulk.AddTopics("WORK", {"Plan", "new", "NEW"});
+        for (const char *t : {"Plan", "new", "NEW"})
+            one.AddTopic("WORK", t);
+        QCOMPARE(bulk.Namespaces().at(0).Titles, one.Namespaces().at(0).Titles);
+    }
+    TNamespaceModel m;
+    m.AddTopics("Empty", {});
+    QVERIFY(m.IsEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOverviewPage)

@@ -113,6 +113,24 @@ private slots:
         QVERIFY(about.isVisible());
     }
 
+    // The program fetches the news from start-up and makes the box when it is
+    // first opened: a box made after the answer shows it, one made before
+    // follows it.
+    void newsFetchedBeforeTheBox() {
+        TNewsServer server;
+        server.Body = "early\r\nnews";
+        server.DelayMs = 200;
+        TNewsRequest news(server.Url());
+        TfrmAbout waiting(&news, nullptr);
+        QCOMPARE(waiting.htNews->text(), QStringLiteral("Requesting news..."));
+        QSignalSpy finished(&news, &TNewsRequest::Finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(waiting.htNews->text(), QStringLiteral("early news"));
+        TfrmAbout later(&news, nullptr);
+        QCOMPARE(later.htNews->text(), QStringLiteral("early news"));
+        QVERIFY(server.Request.toLower().contains("\r\nuser-agent: jedi-vcl\r\n"));
+    }
+
     void releaseNotesLink() {
         TNewsServer server;
         TfrmAbout about(server.Url());

@@ -126,7 +126,7 @@ private slots:
             QVERIFY(lines.at(1).isEmpty() || lines.at(1).size() == 8);
             QCOMPARE(lines.at(2), "Attempting to open NotesStore at " + DbPath());
             QCOMPARE(lines.at(3), QStringLiteral("Restoring sessing"));
-            QCOMPARE(form.frmLog()->mLog->toPlainText(), "\n" + lines.join('\n'));
+            QCOMPARE(form.frmLog()->mLog()->toPlainText(), "\n" + lines.join('\n'));
 
             form.FormClose();
             QVERIFY(form.Closed());
@@ -313,7 +313,7 @@ private slots:
         form.LogMessage("second > with marks");
         form.aShowLog->trigger();
         QVERIFY(form.frmLog()->isVisible());
-        QCOMPARE(form.frmLog()->mLog->toPlainText(),
+        QCOMPARE(form.frmLog()->mLog()->toPlainText(),
                  QStringLiteral("\nfirst\nsecond > with marks"));
         form.aShowLog->trigger();
         QVERIFY(!form.frmLog()->isVisible());
@@ -325,7 +325,7 @@ private slots:
         TfrmMain form(Paths());
         form.LogFile.SetFileName(FData->filePath("no-such-dir/Jotwell.log"));
         form.LogMessage("still shown");
-        QCOMPARE(form.frmLog()->mLog->toPlainText(), QStringLiteral("\nstill shown"));
+        QCOMPARE(form.frmLog()->mLog()->toPlainText(), QStringLiteral("\nstill shown"));
         QVERIFY(!form.LogFile.ErrorString().isEmpty());
     }
 

@@ -239,6 +239,137 @@ private slots:
         QVERIFY(!store.ListTopics(QStringLiteral("Nobody"), nullptr, QString()).has_value());
     }
 
+    void listTopicsByNamespaceMatchesListTopics() {
+        // The one-pass listing gives what ListNamespaces and ListTopics give
+        // namespace by namespace: order, lines, namespaces without topics left out.
+        TNotesStore store(NewPath());
+        const QList<QPair<QString, QString>> topics = {
+            {"Work", "plan"},  {"", "Home"},   {"Work", "Plan"}, {"zeta", "x=y"},
+            {"Work", "apple"}, {"Alpha", "b"}, {"", "a"},        {"Work", "Plan2"},
+        };
+        for (const auto &[ns, title] : topics) {
+            bool create = true;
+            store.GetTopicID(ns, title, create);
+        }
+        store.GetNamespaceID(QStringLiteral("Empty"));
+        bool create = false;
+        store.DeleteTopic(store.GetTopicID(QStringLiteral("Alpha"), QStringLiteral("b"), create));
+        QList<TNotesStore::TNamespaceTopics> expected;
+        const QStringList namespaces = store.ListNamespaces().value_or(QStringList());
+        for (const QString &line : namespaces) {
+            const QString ns = line.left(line.lastIndexOf('='));
+            if (const auto lines = store.ListTopics(ns, nullptr, QString()))
+                expected.append({ns, *lines});
+        }
+        const QList<TNotesStore::TNamespaceTopics> got = store.ListTopicsByNamespace();
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got.size(), 3);
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).Namespace, expected.at(i).Namespace);
+            QCOMPARE(got.at(i).Topics, expected.at(i).Topics);
+        }
+    }
+
+    void repeatedTopicLookups() {
+        // Lookups after the first are answered from an index of the table; they
+        // must find what the table holds, whatever changed it.
+        const QString path = NewPath();
+        TNotesStore store(path);
+        auto find = [&](const QString &ns, const QString &title) {
+            bool create = false;
+            return store.GetTopicID(ns, title, create);
+        };
+        auto make = [&](const QString &ns, const QString &title) {
+            bool create = true;
+            return store.GetTopicID(ns, title, create);
+        };
+        const int plan = make(QStringLiteral("Work"), QStringLiteral("Plan"));
+        const int number = make(QStringLiteral("Work"), QStringLiteral("007"));
+        const int home = make(QString(), QStringLiteral("Home"));
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Plan")), plan);
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("plan")), -1); // case counts
+            QCOMPARE(find(QStringLiteral("Other"), QStringLiteral("Plan")), -1);
+            QCOMPARE(find(QString(), QStringLiteral("Home")), home);
+            // A title that reads as a number is compared as that number.
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("7")), number);
+            QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("7.0")), number);
+        }
+        // Renamed, moved, deleted, and a second row of the same title (the
+        // first by id is found).
+        TTopicPos pos;
+        store.SaveTopic(plan, QStringLiteral("Work"), QStringLiteral("Budget"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Plan")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), plan);
+        store.SaveTopic(90, QStringLiteral("Work"), QStringLiteral("Budget"), "b", pos);
+        store.SaveTopic(80, QStringLiteral("Work"), QStringLiteral("Budget"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), plan);
+        store.DeleteTopic(plan);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), 80);
+        store.SaveTopic(80, QStringLiteral("Home"), QStringLiteral("Budget"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), 90);
+        QCOMPARE(find(QStringLiteral("Home"), QStringLiteral("Budget")), 80);
+        store.SaveTopic(90, QStringLiteral("Work"), QStringLiteral("12"), "b", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Budget")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("12")), 90);
+
+        // Another connection's committed change is seen.
+        store.Checkpoint();
+        {
+            TSQLiteDatabase other(path);
+            other.Execute(QStringLiteral("UPDATE topic SET title = 'Theirs' WHERE id = ?"),
+                          {qint64(home)});
+            other.Execute(QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES "
+                                         "(5, 'Home', (SELECT namespace FROM topic WHERE id = ?))"),
+                          {qint64(home)});
+        }
+        QCOMPARE(find(QString(), QStringLiteral("Theirs")), home);
+        QCOMPARE(find(QString(), QStringLiteral("Home")), 5);
+        // And a topic made here is found, not made twice.
+        const int made = make(QStringLiteral("New"), QStringLiteral("Topic"));
+        QCOMPARE(find(QStringLiteral("New"), QStringLiteral("Topic")), made);
+        bool create = true;
+        QCOMPARE(store.GetTopicID(QStringLiteral("New"), QStringLiteral("Topic"), create), made);
+        QVERIFY(!create);
+    }
+
+    void prefetchedTopicLookups() {
+        // Titles read ahead answer their lookups; other titles are still found
+        // in the table, and writes after the read-ahead are seen.
+        TNotesStore store(NewPath());
+        auto find = [&](const QString &ns, const QString &title) {
+            bool create = false;
+            return store.GetTopicID(ns, title, create);
+        };
+        auto make = [&](const QString &ns, const QString &title) {
+            bool create = true;
+            return store.GetTopicID(ns, title, create);
+        };
+        const int a = make(QStringLiteral("Work"), QStringLiteral("A"));
+        const int b = make(QStringLiteral("Work"), QStringLiteral("B"));
+        const int other = make(QStringLiteral("Other"), QStringLiteral("A"));
+        const int number = make(QStringLiteral("Work"), QStringLiteral("42"));
+        TTopicPos pos;
+        store.SaveTopic(70, QStringLiteral("Work"), QStringLiteral("A"), "dup", pos);
+        store.Checkpoint();
+        store.PrefetchTopicTitles({QStringLiteral("A"), QStringLiteral("42"), QStringLiteral("A"),
+                                   QStringLiteral("Missing")});
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("A")), a);
+        QCOMPARE(find(QStringLiteral("Other"), QStringLiteral("A")), other);
+        QCOMPARE(find(QStringLiteral("Nowhere"), QStringLiteral("A")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Missing")), -1);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("42.0")), number);
+        const int missing = make(QStringLiteral("Work"), QStringLiteral("Missing"));
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("Missing")), missing);
+        store.SaveTopic(b, QStringLiteral("Other"), QStringLiteral("A"), "moved", pos);
+        store.DeleteTopic(other);
+        QCOMPARE(find(QStringLiteral("Other"), QStringLiteral("A")), b);
+        store.SaveTopic(a, QStringLiteral("Work"), QStringLiteral("C"), "renamed", pos);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("A")), 70);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("C")), a);
+        QCOMPARE(find(QStringLiteral("Work"), QStringLiteral("B")), -1);
+    }
+
     void listTopicsByContent_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("expected");

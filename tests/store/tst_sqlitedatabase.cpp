@@ -64,6 +64,31 @@ private slots:
         QVERIFY(!db.IsTransactionOpen());
     }
 
+    void reusedStatements() {
+        // Statements are kept for reuse: a lookup that stopped at its first row
+        // holds no lock afterwards, and a reused statement keeps no old values.
+        const QString path = FDir.filePath(QStringLiteral("reuse.jdb"));
+        TSQLiteDatabase db(path);
+        db.Execute("CREATE TABLE t(id integer primary key, a string);");
+        for (qint64 i = 1; i <= 3; ++i)
+            db.Execute("INSERT INTO t (id, a) VALUES(?, ?)", {i, QStringLiteral("x")});
+        const QString sql = QStringLiteral("SELECT id FROM t WHERE a = ?");
+        QCOMPARE(db.QueryFirstRow(sql, {QStringLiteral("x")}).RowCount(), 1);
+        TSQLiteDatabase other(path);
+        QCOMPARE(ExceptionText([&] { other.Execute("INSERT INTO t (id, a) VALUES(4, 'y')"); }),
+                 "<no exception>");
+        QCOMPARE(db.Query(sql, {QStringLiteral("y")}).RowCount(), 1);
+        QCOMPARE(db.Query(sql, {QStringLiteral("x")}).RowCount(), 3);
+        // Too few values: the missing one is NULL, not the one bound last time.
+        QCOMPARE(db.Query(sql).RowCount(), 0);
+        // A statement that failed runs again.
+        const QString insert = QStringLiteral("INSERT INTO t (id, a) VALUES(?, 'z')");
+        QVERIFY(ExceptionText([&] { db.Execute(insert, {qint64(1)}); }).contains("UNIQUE"));
+        QCOMPARE(ExceptionText([&] { db.Execute(insert, {qint64(9)}); }), "<no exception>");
+        db.Close();
+        QCOMPARE(ExceptionText([&] { db.Query(sql); }), "Database is closed");
+    }
+
     void busyQuery() {
         const QString path = FDir.filePath(QStringLiteral("busy.jdb"));
         TSQLiteDatabase writer(path);

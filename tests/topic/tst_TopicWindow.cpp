@@ -1,6 +1,7 @@
 // Topic windows, their tabs and the registries, on real widgets and a real store.
 #include "TestOpener.h"
 
+#include "browse/core/OverviewPage.h"
 #include "shell/Guarded.h"
 #include "topic/Session.h"
 #include "topic/TopicViewer.h"
@@ -33,6 +34,7 @@ private slots:
     void deleteTopic();
     void overviewFollowsStore();
     void overviewLink();
+    void overviewBuiltWhenShown();
     void wordCountRule();
     void session();
 
@@ -423,6 +425,48 @@ void TestTopicWindow::overviewLink() {
     QCOMPARE(clicked, QString("Work:Plan"));
 }
 
+void TestTopicWindow::overviewBuiltWhenShown() {
+    // Home opened on its content tab: the overview reads the store and lays out
+    // its page only once it is shown, and then shows what the store holds then.
+    FOpener->OpenReference("Work:Plan", "", false);
+    FOpener->OpenReference("Gone", "", false);
+    FOpener->OpenReference("Home", "", false);
+    TfrmTopic *home = TopicRegistry().WindowByTopic("HOME");
+    TNamespaceVisualizer *v = home->Visualizer();
+    QVERIFY(v->isHidden());
+    QVERIFY(v->document()->isEmpty());
+    FOpener->OpenReference("Work:Later", "", false);
+    TopicConfirmHook = [](const QString &) { return true; };
+    home->ShowTopic("Gone");
+    home->aTopicDelete->trigger();
+    QVERIFY(v->document()->isEmpty());
+
+    home->show();
+    QVERIFY(QTest::qWaitForWindowExposed(home));
+    home->ShowTopic("Home");
+    home->tsHomeTabs->setCurrentIndex(1);
+    QVERIFY(!v->isHidden());
+    const QString text = v->document()->toPlainText();
+    QVERIFY(text.contains("Later"));
+    QVERIFY(text.contains("Plan"));
+    QVERIFY(!text.contains("Gone"));
+    const auto &model = v->Model().Namespaces();
+    QCOMPARE(model.size(), 2);
+    QCOMPARE(model.at(0).Titles, QStringList({"Home"}));
+    QCOMPARE(model.at(1).Titles, QStringList({"Later", "Plan"}));
+    // The page shown is the one built for the overview's width and font.
+    const QFontMetrics metrics(QApplication::font());
+    const TOverviewPage page = BuildOverviewPage(
+        v->Model(), v->width(), [&](const QString &t) { return metrics.horizontalAdvance(t); });
+    QCOMPARE(v->PageHtml(), page.Html);
+    QCOMPARE(v->FColumns, page.Columns);
+
+    // A new topic while shown: the page follows at once.
+    FOpener->OpenReference("Work:Third", "", false);
+    home->ShowTopic("Home");
+    QVERIFY(v->document()->toPlainText().contains("Third"));
+}
+
 void TestTopicWindow::wordCountRule() {
     TfrmTopic *w = FOpener->NewWindow();
     w->OpenTab("Count", "");
@@ -465,7 +509,8 @@ void TestTopicWindow::session() {
         w->close();
     QVERIFY(TopicRegistry().AllTopicWindows().isEmpty());
 
-    RestoreSession(text, [this] { return FOpener->NewWindow(); });
+    RestoreSession(
+        text, [this] { return FOpener->NewWindow(); }, FOpener->Store.get());
     const QList<TfrmTopic *> restored = TopicRegistry().AllTopicWindows();
     QCOMPARE(restored.size(), 3);
     QCOMPARE(restored.at(0)->TabCaptions(), QStringList({"Home", "Ideas"}));
@@ -477,6 +522,17 @@ void TestTopicWindow::session() {
     for (TfrmTopic *w : restored)
         QVERIFY(w->isVisible());
     QCOMPARE(SessionTextOf(restored), text);
+    // Each window shows its current tab, and that tab has the focus; the
+    // other tabs' viewers stay hidden, and the word count is the current one's.
+    TfrmTopic *second = restored.at(1);
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QCOMPARE(second->windowTitle(), QString("Work:Budget"));
+    QCOMPARE(second->focusWidget(), second->ViewerFor("Work:Budget"));
+    for (const char *ref : {"Work:Plan", "Work:Team"})
+        QVERIFY(second->ViewerFor(ref)->isHidden());
+    QVERIFY(!second->ViewerFor("Work:Budget")->isHidden());
+    QCOMPARE(second->lblWordCount->text(), QString("0 words"));
+    QVERIFY(!restored.at(0)->Visualizer()->isVisible());
 
     // A block naming a topic it does not hold: the message, and the window shown.
     FMessages.clear();

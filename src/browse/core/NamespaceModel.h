@@ -16,6 +16,9 @@ public:
     };
 
     void AddTopic(const QString &ns, const QString &title);
+    // The same as AddTopic for each title in turn, sorting once: for filling
+    // the model with a whole namespace.
+    void AddTopics(const QString &ns, const QStringList &titles);
     void RemoveTopic(const QString &ns, const QString &title);
     void Clear() { FNamespaces.clear(); }
 
