@@ -2,8 +2,6 @@
 
 #include "store/SQLiteDatabase.h"
 
-#include <sqlite3.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -54,8 +52,9 @@ struct TNotesStore::TTopicIndex {
 
     bool Covers(const QByteArray &title) const { return !Titles || Titles->contains(title); }
     void AddRow(const TSQLiteStatement &row) {
-        if (row.ColumnType(0) == SQLITE_INTEGER && row.ColumnType(1) == SQLITE_INTEGER &&
-            row.ColumnType(2) == SQLITE_TEXT)
+        using T = TSQLiteStatement::TColumnType;
+        if (row.ColumnType(0) == T::Integer && row.ColumnType(1) == T::Integer &&
+            row.ColumnType(2) == T::Text)
             Add(int(row.ColumnInteger(0)), {row.ColumnInteger(1), row.ColumnText(2)});
     }
 

@@ -80,6 +80,17 @@ qint64 TSQLiteStatement::ColumnInteger(int column) const {
     return sqlite3_column_int64(FStmt, column);
 }
 
-int TSQLiteStatement::ColumnType(int column) const {
-    return sqlite3_column_type(FStmt, column);
+TSQLiteStatement::TColumnType TSQLiteStatement::ColumnType(int column) const {
+    switch (sqlite3_column_type(FStmt, column)) {
+    case SQLITE_INTEGER:
+        return TColumnType::Integer;
+    case SQLITE_FLOAT:
+        return TColumnType::Float;
+    case SQLITE_TEXT:
+        return TColumnType::Text;
+    case SQLITE_BLOB:
+        return TColumnType::Blob;
+    default:
+        return TColumnType::Null;
+    }
 }

@@ -40,8 +40,9 @@ public:
     // The column's value as SQLite's text, every byte of it.
     QByteArray ColumnText(int column) const;
     qint64 ColumnInteger(int column) const;
-    // SQLite's type code of the column's value (SQLITE_INTEGER, SQLITE_TEXT, ...).
-    int ColumnType(int column) const;
+    // The storage type of the column's value.
+    enum class TColumnType { Integer, Float, Text, Blob, Null };
+    TColumnType ColumnType(int column) const;
 
 private:
     void Release();
