@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Helpers shared by the two name=value line lists.
+// Line helpers shared by the name=value lists and the other line-based texts
+// (session text, log file).
 namespace linelist {
 
 // Splits text at CR LF, LF or CR; a line end after the last line adds no line.

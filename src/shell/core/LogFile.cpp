@@ -1,6 +1,6 @@
 #include "shell/core/LogFile.h"
 
-#include "shell/core/TextLines.h"
+#include "store/LineList.h"
 
 #include <QFile>
 #include <QLocale>
@@ -96,7 +96,7 @@ bool TLogFile::SetFileName(const QString &fileName) {
         return false;
     }
     const QString text = QString::fromUtf8(file.readAll());
-    for (const QString &line : SplitTextLines(text)) {
+    for (const QString &line : linelist::SplitLines(text)) {
         TLogRecord record;
         if (ParseLine(line, record))
             FRecords.append(record);

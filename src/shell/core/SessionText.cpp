@@ -1,6 +1,6 @@
 #include "shell/core/SessionText.h"
 
-#include "shell/core/TextLines.h"
+#include "store/LineList.h"
 
 namespace {
 const QString kEndOfBlock = QStringLiteral("%");
@@ -21,7 +21,7 @@ QString BuildSessionText(const QList<TSessionBlock> &blocks) {
 QList<TSessionBlock> ParseSessionText(const QString &text) {
     QList<TSessionBlock> blocks;
     bool inWindow = false;
-    for (const QString &line : SplitTextLines(text)) {
+    for (const QString &line : linelist::SplitLines(text)) {
         if (!inWindow) {
             TSessionBlock block;
             block.CurrentRef = line;
