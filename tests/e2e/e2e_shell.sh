@@ -10,113 +10,16 @@ set -u
 JOTWELL_BUILT=$(readlink -f "$1")
 DBTOOL=$(readlink -f "$2")
 
-if [ -z "${JOTWELL_E2E_INNER:-}" ]; then
-    if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
-        echo "SKIP: Xvfb is not installed (apt-get install xvfb xauth); no end-to-end runs."
-        exit 77
-    fi
-    for tool in xdotool trayer xauth; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "FAIL: $tool is missing (apt-get install xdotool trayer xauth)" >&2
-            exit 1
-        fi
-    done
-    export JOTWELL_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_enter_x "$@"
+e2e_begin e2e
 
-export QT_QPA_PLATFORM=xcb
-unset QT_LOGGING_RULES SESSION_MANAGER
-FAILED=0
-SCENARIO=""
-ROOT=$(mktemp -d /tmp/jotwell-e2e.XXXXXX)
-PIDS=()
-
-cleanup() {
-    local p
-    for p in "${PIDS[@]}"; do
-        kill "$p" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$ROOT"
-}
-trap cleanup EXIT
-
-FAILS=0
-SCENARIO_FAILS=0
-fail() {
-    echo "FAIL [$SCENARIO]: $*" >&2
-    FAILED=1
-    FAILS=$((FAILS + 1))
-}
-# Reports a part of a scenario: ok when nothing failed since the last report.
-pass() {
-    if [ $FAILS -eq $SCENARIO_FAILS ]; then
-        echo "ok   [$SCENARIO] $*"
-    else
-        echo "not ok [$SCENARIO] $*"
-    fi
-    SCENARIO_FAILS=$FAILS
-}
-
-# A fresh place for one scenario: $EXE (a copy of the executable), $HOME with a
-# Documents folder, private runtime and data folders.
-fresh() {
-    SCENARIO=$1
-    T="$ROOT/$1"
-    EXE="$T/exe"
-    mkdir -p "$EXE" "$T/home/Documents" "$T/run"
-    chmod 700 "$T/run"
-    cp "$JOTWELL_BUILT" "$EXE/Jotwell"
-    export HOME="$T/home" XDG_RUNTIME_DIR="$T/run" XDG_DATA_HOME="$T/home/.local/share" \
-        XDG_CONFIG_HOME="$T/home/.config" XDG_CACHE_HOME="$T/home/.cache"
-    LOG="$EXE/Jotwell.log"
-    DOCS="$T/home/Documents"
-}
-
-# wait_for <seconds> <command...>: polls until the command succeeds.
-wait_for() {
-    local limit=$(($1 * 10)) i=0
-    shift
-    while ! "$@" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ $i -ge $limit ] && return 1
-        sleep 0.1
-    done
-    return 0
-}
-
-log_has() { grep -q -F -- "]>$1"$'\r' "$LOG" 2>/dev/null; }
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-window_exists() { [ -n "$(window_named "$1")" ]; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
+fresh() { e2e_fresh "$1"; }
 
 start_jotwell() {
     "$EXE/Jotwell" >"$T/stdout.txt" 2>&1 &
     JPID=$!
     PIDS+=("$JPID")
-}
-
-# wait_exit <pid> <seconds>: the exit status, or 124 after the time is up.
-wait_exit() {
-    if ! wait_for "$2" gone "$1"; then
-        kill -9 "$1" 2>/dev/null
-        wait "$1" 2>/dev/null
-        return 124
-    fi
-    wait "$1" 2>/dev/null
-}
-
-start_tray() {
-    trayer --edge top --align left --widthtype pixel --width 200 --height 24 \
-        --SetDockType true --expand false >"$T/trayer.txt" 2>&1 &
-    TRAYPID=$!
-    PIDS+=("$TRAYPID")
-    wait_for 5 bash -c "xdotool search --class trayer | grep -q ." || fail "trayer did not start: $(cat "$T/trayer.txt")"
-}
-stop_tray() {
-    kill "$TRAYPID" 2>/dev/null
-    wait "$TRAYPID" 2>/dev/null
 }
 
 # The log's messages (what follows "]>"), CR removed.

@@ -10,70 +10,14 @@ set -u
 JOTWELL_BUILT=$(readlink -f "$1")
 TOOL=$(readlink -f "$2")
 
-if [ -z "${JOTWELL_E2E_INNER:-}" ]; then
-    if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
-        echo "SKIP: Xvfb is not installed (apt-get install xvfb xauth); no end-to-end runs."
-        exit 77
-    fi
-    for tool in xdotool trayer xauth; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "FAIL: $tool is missing (apt-get install xdotool trayer xauth)" >&2
-            exit 1
-        fi
-    done
-    export JOTWELL_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
-
-export QT_QPA_PLATFORM=xcb
-unset QT_LOGGING_RULES SESSION_MANAGER
-ROOT=$(mktemp -d /tmp/jotwell-topic-e2e.XXXXXX)
-PIDS=()
-FAILED=0
-SCENARIO=""
-
-cleanup() {
-    local p
-    for p in "${PIDS[@]}"; do
-        kill "$p" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$ROOT"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL [$SCENARIO]: $*" >&2
-    FAILED=1
-}
-
-wait_for() {
-    local limit=$(($1 * 10)) i=0
-    shift
-    while ! "$@" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ $i -ge $limit ] && return 1
-        sleep 0.1
-    done
-    return 0
-}
-
-gone() { ! kill -0 "$1" 2>/dev/null; }
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-window_exists() { [ -n "$(window_named "$1")" ]; }
-log_has() { grep -q -F -- "]>$1"$'\r' "$EXE/Jotwell.log" 2>/dev/null; }
+. "$(dirname "$0")/../e2e/e2e_lib.sh"
+e2e_enter_x "$@"
+e2e_begin topic-e2e
 
 # A fresh place: $EXE with a copy of the executable and its database $DB.
 fresh() {
-    SCENARIO=$1
-    T="$ROOT/$1"
-    EXE="$T/exe"
+    e2e_fresh "$1"
     DB="$EXE/Jotwell.jdb"
-    mkdir -p "$EXE" "$T/home/Documents" "$T/run"
-    chmod 700 "$T/run"
-    cp "$JOTWELL_BUILT" "$EXE/Jotwell"
-    export HOME="$T/home" XDG_RUNTIME_DIR="$T/run" XDG_DATA_HOME="$T/home/.local/share" \
-        XDG_CONFIG_HOME="$T/home/.config" XDG_CACHE_HOME="$T/home/.cache"
 }
 
 start_jotwell() {
@@ -81,23 +25,6 @@ start_jotwell() {
     JPID=$!
     PIDS+=("$JPID")
     wait_for 20 log_has "Restoring sessing" || fail "Jotwell did not start: $(head -c 500 "$T/stdout.txt")"
-}
-
-wait_exit() {
-    if ! wait_for "$2" gone "$1"; then
-        kill -9 "$1" 2>/dev/null
-        wait "$1" 2>/dev/null
-        return 124
-    fi
-    wait "$1" 2>/dev/null
-}
-
-start_tray() {
-    trayer --edge top --align left --widthtype pixel --width 200 --height 24 \
-        --SetDockType true --expand false >"$ROOT/trayer.txt" 2>&1 &
-    TRAYPID=$!
-    PIDS+=("$TRAYPID")
-    wait_for 5 bash -c "xdotool search --class trayer | grep -q ." || fail "trayer did not start"
 }
 
 # Right-clicks our icon in the tray and chooses "&Quit" by its mnemonic.
