@@ -20,7 +20,7 @@ const char *const SchemaStatements[] = {
     "PRAGMA user_version = 1;",
 };
 
-const QString SupportAddress = QStringLiteral("support@jotwell.org");
+const QString SupportAddress = QStringLiteral("support@jotwell.example");
 
 qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
     TSQLiteTable table = db.Query(sql);
