@@ -7,11 +7,15 @@
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Settings.h"
+#include "topic/TopicRegistry.h"
+#include "topic/TopicViewer.h"
+#include "topic/frmTopic.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
@@ -42,6 +46,70 @@ class TestFrmMain : public QObject {
     static QByteArray Meta(const QString &db, const QString &name) {
         TNotesStore store(db);
         return store.GetMetaValue(name).value_or("<missing>");
+    }
+
+    // The program's topic windows, in the order of its window list.
+    static QList<TfrmTopic *> TopicWindows(const TfrmMain &form) {
+        QList<TfrmTopic *> windows;
+        for (QWidget *w : form.WindowList())
+            windows.append(qobject_cast<TfrmTopic *>(w));
+        return windows;
+    }
+    static QString Geometry(const QWidget *w) {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(w->x())
+            .arg(w->y())
+            .arg(w->width())
+            .arg(w->height());
+    }
+    // The topics a second, read-only connection to the database file finds:
+    // only what the store has committed. Title -> "x,y,w,h" and content.
+    static QMap<QString, QPair<QString, QByteArray>> CommittedTopics(const QString &db) {
+        QMap<QString, QPair<QString, QByteArray>> topics;
+        sqlite3 *reader = nullptr;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_open_v2(db.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_prepare_v2(reader, "SELECT title, x, y, w, h, content FROM topic", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const QString pos = QStringLiteral("%1,%2,%3,%4")
+                                        .arg(sqlite3_column_int(stmt, 1))
+                                        .arg(sqlite3_column_int(stmt, 2))
+                                        .arg(sqlite3_column_int(stmt, 3))
+                                        .arg(sqlite3_column_int(stmt, 4));
+                const auto *content = static_cast<const char *>(sqlite3_column_blob(stmt, 5));
+                topics.insert(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                    {pos, QByteArray(content, sqlite3_column_bytes(stmt, 5))});
+            }
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(reader);
+        return topics;
+    }
+    // A started form whose first topic window holds "One" and "Two" (stored
+    // earlier, with a position of its own) and whose second holds "Work:Plan".
+    QList<TfrmTopic *> StartWithTwoWindows(TfrmMain &form) {
+        {
+            TNotesStore seed(DbPath());
+            bool create = true;
+            const int id = seed.GetTopicID("", "Two", create);
+            seed.SaveTopic(id, "", "Two", QByteArray(), TTopicPos{11, 22, 333, 244});
+        }
+        Settings().SetValue("database", DbPath());
+        if (form.FormCreate() != TfrmMain::TStartup::Started)
+            return {};
+        form.OpenReference("One", "", false);
+        form.OpenReference("Two", "", false);
+        form.OpenReference("Work:Plan", "", false);
+        return TopicWindows(form);
+    }
+    // Types a word at the end of a topic's text.
+    static void Type(TfrmTopic *window, const QString &ref, const QString &word) {
+        TTopicViewer *viewer = window->ViewerFor(ref);
+        viewer->moveCursor(QTextCursor::End);
+        viewer->insertPlainText(word);
     }
 
 private slots:
@@ -266,34 +334,86 @@ private slots:
         QVERIFY(FErrors.isEmpty());
     }
 
+    // The checkpoint saves every topic window in list order, hidden ones
+    // included, the leftmost tab's topic with its window's geometry and the
+    // other tabs with the position they were loaded with; then it commits.
     void checkpoint() {
-        Settings().SetValue("database", DbPath());
         TfrmMain form(Paths());
-        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
-        form.Store()->SetMetaValue("probe", "committed");
-        form.tCommit->setInterval(10);
-        QTRY_VERIFY(Descriptions(form).contains("Checkpoint finished."));
-        form.tCommit->setInterval(360000);
-        QCOMPARE(Descriptions(form).mid(4, 2),
-                 (QStringList{"Checkpoint...", "Checkpoint finished."}));
-        QCOMPARE(Meta(DbPath(), "probe"), QByteArray("committed")); // durable
+        const QList<TfrmTopic *> windows = StartWithTwoWindows(form);
+        QCOMPARE(windows.size(), 2);
+        TfrmTopic *first = windows.at(0), *second = windows.at(1);
+        QCOMPARE(first->TabCaptions(), (QStringList{"One", "Two"}));
+        QCOMPARE(second->TabCaptions(), QStringList{"Work:Plan"});
+        Type(first, "One", "Alpha");
+        Type(first, "Two", "Bravo");
+        Type(second, "Work:Plan", "Charlie");
+        first->setGeometry(30, 40, 500, 300);
+        QCOMPARE(first->size(), QSize(500, 300));
+        form.aHide->trigger();
+        QVERIFY(first->isHidden() && second->isHidden());
+        // Nothing of this run is committed yet.
+        QCOMPARE(CommittedTopics(DbPath()).keys(), QStringList{"Two"});
 
-        // A failing checkpoint shows its error, logs no end, and the timer goes on.
-        sqlite3 *reader = nullptr;
-        QCOMPARE(sqlite3_open(DbPath().toUtf8().constData(), &reader), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM meta_value;", nullptr, nullptr,
-                              nullptr),
-                 SQLITE_OK);
-        form.Store()->SetMetaValue("probe", "second");
         const qsizetype before = Descriptions(form).size();
-        QTimer::singleShot(0, form.tCommit, [&form] { emit form.tCommit->timeout({}); });
-        QTRY_COMPARE(FErrors.size(), 1);
-        QCOMPARE(Descriptions(form).mid(before), QStringList{"Checkpoint..."});
+        form.tCommitTimer();
+        QCOMPARE(Descriptions(form).mid(before),
+                 (QStringList{"Checkpoint...", "Save note:  One", "Save note:  Two",
+                              "Save note: Work Plan", "Checkpoint finished."}));
+        const auto committed = CommittedTopics(DbPath());
+        QCOMPARE(committed.value("One").first, Geometry(first));
+        QCOMPARE(committed.value("Two").first, QStringLiteral("11,22,333,244"));
+        QCOMPARE(committed.value("Plan").first, Geometry(second));
+        QVERIFY(committed.value("One").second.contains("Alpha"));
+        QVERIFY(committed.value("Two").second.contains("Bravo"));
+        QVERIFY(committed.value("Plan").second.contains("Charlie"));
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    void checkpointFailure_data() {
+        QTest::addColumn<QByteArray>("blocker");
+        QTest::addColumn<QStringList>("saved");
+        // Another connection is reading: the commit cannot finish.
+        QTest::newRow("commit") << QByteArray("BEGIN; SELECT count(*) FROM topic;")
+                                << QStringList{"Save note:  One", "Save note:  Two",
+                                               "Save note: Work Plan"};
+        // Another connection is writing: the first save cannot write, and the
+        // later windows are not saved.
+        QTest::newRow("window save")
+            << QByteArray("BEGIN IMMEDIATE;") << QStringList{"Save note:  One"};
+    }
+    // A failing step ends the checkpoint there: its error is shown, its end is
+    // not logged, the timer goes on, and the next checkpoint saves and commits
+    // everything.
+    void checkpointFailure() {
+        QFETCH(QByteArray, blocker);
+        QFETCH(QStringList, saved);
+        TfrmMain form(Paths());
+        const QList<TfrmTopic *> windows = StartWithTwoWindows(form);
+        QCOMPARE(windows.size(), 2);
+        form.tCommitTimer(); // the new topics are committed; the store holds no write lock
+        Type(windows.at(0), "One", "Alpha");
+        Type(windows.at(0), "Two", "Bravo");
+        Type(windows.at(1), "Work:Plan", "Charlie");
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(DbPath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, blocker.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const qsizetype before = Descriptions(form).size();
+        emit form.tCommit->timeout({});
+        QCOMPARE(FErrors.size(), 1);
+        QVERIFY(!FErrors.first().isEmpty());
+        QCOMPARE(Descriptions(form).mid(before), QStringList{"Checkpoint..."} + saved);
         QVERIFY(form.tCommit->isActive());
-        sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(reader);
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
         form.tCommitTimer();
         QCOMPARE(Descriptions(form).last(), QStringLiteral("Checkpoint finished."));
+        QCOMPARE(FErrors.size(), 1);
+        const auto committed = CommittedTopics(DbPath());
+        QVERIFY(committed.value("One").second.contains("Alpha"));
+        QVERIFY(committed.value("Two").second.contains("Bravo"));
+        QVERIFY(committed.value("Plan").second.contains("Charlie"));
     }
 
     // Show Log sets the check mark; closing the window with its own button
@@ -378,6 +498,60 @@ private slots:
         QTest::keyClick(form.frmLog(), Qt::Key_H, Qt::ControlModifier);
         QVERIFY(topic.isVisible());
         QVERIFY(form.aHide->isEnabled());
+    }
+
+    // Hide and Unhide on the program's own topic windows: Ctrl+H in the active
+    // window's editor hides them all (the log window is none of them and stays),
+    // a window opened while hidden is shown and stays shown, and Ctrl+H again
+    // brings back the hidden ones with the window active at Hide in front. A
+    // window closed while hidden stays closed.
+    void hideAndUnhideTopicWindows() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Home", "", false);
+        form.OpenReference("Work:Plan", "", false);
+        form.OpenReference("Other:Solo", "", false);
+        const QList<TfrmTopic *> windows = TopicWindows(form);
+        QCOMPARE(windows.size(), 3);
+        TfrmTopic *home = windows.at(0), *plan = windows.at(1), *solo = windows.at(2);
+        form.aShowLog->trigger();
+        plan->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(plan));
+        QCOMPARE(TopicRegistry().ActiveTopicWindow(), plan);
+
+        QTest::keyClick(plan->CurrentViewer(), Qt::Key_H, Qt::ControlModifier);
+        for (TfrmTopic *w : windows)
+            QVERIFY(w->isHidden());
+        QVERIFY(form.frmLog()->isVisible());
+        QVERIFY(!form.aHide->isVisible() && !form.aHide->isEnabled());
+        QVERIFY(form.aUnhide->isVisible() && form.aUnhide->isEnabled());
+        QVERIFY(plan->CurrentViewer()->toPlainText().isEmpty()); // Ctrl+H typed nothing
+
+        form.OpenReference("Fresh:Note", "", false);
+        TfrmTopic *fresh = TopicWindows(form).last();
+        QVERIFY(!windows.contains(fresh));
+        QVERIFY(fresh->isVisible());
+        fresh->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fresh));
+        QTest::keyClick(fresh->CurrentViewer(), Qt::Key_H, Qt::ControlModifier);
+        for (TfrmTopic *w : {home, plan, solo, fresh})
+            QVERIFY(w->isVisible());
+        QVERIFY(form.aHide->isVisible() && form.aHide->isEnabled());
+        QVERIFY(!form.aUnhide->isVisible() && !form.aUnhide->isEnabled());
+        QTRY_COMPARE(TopicRegistry().ActiveTopicWindow(), plan);
+
+        // Hidden again, the window that was active closes: Unhide shows the others.
+        form.aHide->trigger();
+        QVERIFY(fresh->isHidden());
+        plan->close();
+        QVERIFY(plan->IsClosed());
+        form.aUnhide->trigger();
+        QVERIFY(plan->isHidden());
+        for (TfrmTopic *w : {home, solo, fresh})
+            QVERIFY(w->isVisible());
+        QCOMPARE(TopicWindows(form), (QList<TfrmTopic *>{home, solo, fresh}));
+        QVERIFY(FErrors.isEmpty());
     }
 
     // A left click brings the program's uppermost window forward, preferring
