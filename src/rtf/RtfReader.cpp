@@ -2797,7 +2797,8 @@ void ReadPlainText(const QByteArray &content, QTextDocument *doc) {
     if (content.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(content.mid(3));
     } else if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) {
-        auto dec = QStringDecoder(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom);
+        // The byte order mark says which UTF-16 it is; it is not part of the text.
+        auto dec = QStringDecoder(QStringDecoder::Utf16);
         text = dec(content);
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -2810,9 +2811,11 @@ void ReadPlainText(const QByteArray &content, QTextDocument *doc) {
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Control characters other than tab and line end carry nothing to show.
+    // Control characters other than tab and line end carry nothing to show;
+    // U+FFFC in the text would pose as an object that is not there.
     text.removeIf([](QChar ch) {
-        return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
+        return (ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t')) ||
+               ch == QChar::ObjectReplacementCharacter;
     });
     QTextCursor cursor(doc);
     cursor.beginEditBlock();

@@ -48,8 +48,8 @@ QString FamilyOf(const QTextCharFormat &f) {
     return f.stringProperty(QTextFormat::FontFamily);
 }
 
-// The name a font table entry gives a family: its terminator removed, and
-// without what the reader drops from names (control characters, outer blanks).
+// The name a font table entry gives a family: without the entry's terminator
+// and without control characters, which the reader drops from names.
 QString FontTableName(const QString &family) {
     QString name = family;
     name.removeIf([](QChar ch) { return ch == QLatin1Char(';') || ch.unicode() < 0x20; });

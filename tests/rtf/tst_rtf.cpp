@@ -127,6 +127,14 @@ void TestRtf::plainTextAndEmpty() {
     ReadRtf("caf\xe9 \x80", &doc);
     QCOMPARE(doc.toPlainText(), QStringLiteral("caf\u00e9 \u20ac"));
     CheckRoundTrip(doc);
+
+    // UTF-16 by its byte order mark, which is not text; U+FFFC would pose as an
+    // object that is not there.
+    ReadRtf(QByteArray::fromHex("fffe6100fcff0d000a006200"), &doc); // a U+FFFC CR LF b
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a\nb"));
+    ReadRtf(QByteArray::fromHex("feff0061"), &doc);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a"));
+    CheckRoundTrip(doc);
 }
 
 void TestRtf::characterFormats_data() {
