@@ -38,6 +38,10 @@ namespace {
 // converted from HTML nests a group per open tag, past 2,700 levels.
 constexpr int MaxDepth = 10000;
 constexpr int MaxTwips = 100000;
+// The largest a picture is shown, in each direction (1,000,000 twips, about
+// 17 m). A picture whose header claims millions of pixels would otherwise make
+// Qt's layout stall for good (past 2^23 px, positions lose their precision).
+constexpr qreal MaxPicturePx = 1000000 / TwipsPerPx;
 
 enum class Dest : uint8_t {
     Content,
@@ -2705,6 +2709,11 @@ void TRtfReader::FinishPict(qsizetype end) {
         // Metafile extents are in hundredths of a millimetre.
         w = pf.picw / 2540.0 * 96.0 * pf.scalex / 100.0;
         h = pf.pich / 2540.0 * 96.0 * pf.scaley / 100.0;
+    }
+    if (const qreal larger = std::max(w, h); larger > MaxPicturePx) {
+        // Smaller, in the same shape, but never so thin that no size is left.
+        w = std::max(w * MaxPicturePx / larger, 1 / TwipsPerPx);
+        h = std::max(h * MaxPicturePx / larger, 1 / TwipsPerPx);
     }
     // Whole twips, so that writing the size back gives the same numbers.
     w = TwipsToPx(PxToTwips(w));

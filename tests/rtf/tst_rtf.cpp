@@ -603,6 +603,19 @@ void TestRtf::dibPicture() {
     QCOMPARE(img.pixelColor(1, 0), QColor(Qt::red));
     QVERIFY(WriteRtf(&doc).contains("\\pngblip")); // written as PNG
     CheckRoundTrip(doc);
+
+    // A picture claiming millions of pixels is shown at most 1,000,000 twips
+    // in its larger direction, in its shape; Qt's layout stalls on it otherwise.
+    ReadRtf("{\\rtf1 {\\pict\\pngblip\\picwgoal30\\pichgoal1000000\\picscaley10000 " +
+                Hex(PngBytes(Qt::red, 1, 1)) + "}\\par after\\par}",
+            &doc);
+    c.setPosition(0);
+    c.setPosition(1);
+    const QTextImageFormat tall = c.charFormat().toImageFormat();
+    QCOMPARE(tall.height(), 1000000 / 15.0);
+    QCOMPARE(tall.width(), 1 / 15.0);
+    QVERIFY(doc.documentLayout()->documentSize().height() > 66666);
+    CheckRoundTrip(doc);
 }
 
 void TestRtf::opaqueObjects() {
