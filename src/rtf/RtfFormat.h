@@ -42,6 +42,8 @@
 //   Wiki links are ordinary formatting: foreground green (0,128,0) + DotLine.
 //   Symbol fonts (\fcharset2, or a font named Symbol): their bytes become
 //   U+F0xx as on Windows, except the bullet \'b7, which becomes U+2022.
+//   The writer gives other characters in such a font as \uN, so that they read
+//   back as themselves, not as U+F0xx.
 //
 // Paragraphs (QTextBlockFormat)
 //   \li \ri              leftMargin() / rightMargin() in px

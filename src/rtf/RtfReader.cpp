@@ -38,6 +38,10 @@ namespace {
 // converted from HTML nests a group per open tag, past 2,700 levels.
 constexpr int MaxDepth = 10000;
 constexpr int MaxTwips = 100000;
+// The largest a picture is shown, in each direction (1,000,000 twips, about
+// 17 m). A picture whose header claims millions of pixels would otherwise make
+// Qt's layout stall for good (past 2^23 px, positions lose their precision).
+constexpr qreal MaxPicturePx = 1000000 / TwipsPerPx;
 
 enum class Dest : uint8_t {
     Content,
@@ -2706,6 +2710,11 @@ void TRtfReader::FinishPict(qsizetype end) {
         w = pf.picw / 2540.0 * 96.0 * pf.scalex / 100.0;
         h = pf.pich / 2540.0 * 96.0 * pf.scaley / 100.0;
     }
+    if (const qreal larger = std::max(w, h); larger > MaxPicturePx) {
+        // Smaller, in the same shape, but never so thin that no size is left.
+        w = std::max(w * MaxPicturePx / larger, 1 / TwipsPerPx);
+        h = std::max(h * MaxPicturePx / larger, 1 / TwipsPerPx);
+    }
     // Whole twips, so that writing the size back gives the same numbers.
     w = TwipsToPx(PxToTwips(w));
     h = TwipsToPx(PxToTwips(h));
@@ -2797,7 +2806,8 @@ void ReadPlainText(const QByteArray &content, QTextDocument *doc) {
     if (content.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(content.mid(3));
     } else if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) {
-        auto dec = QStringDecoder(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom);
+        // The byte order mark says which UTF-16 it is; it is not part of the text.
+        auto dec = QStringDecoder(QStringDecoder::Utf16);
         text = dec(content);
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -2810,9 +2820,11 @@ void ReadPlainText(const QByteArray &content, QTextDocument *doc) {
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Control characters other than tab and line end carry nothing to show.
+    // Control characters other than tab and line end carry nothing to show;
+    // U+FFFC in the text would pose as an object that is not there.
     text.removeIf([](QChar ch) {
-        return ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t');
+        return (ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t')) ||
+               ch == QChar::ObjectReplacementCharacter;
     });
     QTextCursor cursor(doc);
     cursor.beginEditBlock();

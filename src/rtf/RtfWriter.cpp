@@ -48,6 +48,23 @@ QString FamilyOf(const QTextCharFormat &f) {
     return f.stringProperty(QTextFormat::FontFamily);
 }
 
+// The name a font table entry gives a family: without the entry's terminator
+// and without control characters, which the reader drops from names.
+QString FontTableName(const QString &family) {
+    QString name = family;
+    name.removeIf([](QChar ch) { return ch == QLatin1Char(';') || ch.unicode() < 0x20; });
+    return name;
+}
+
+// Fonts written with the symbol character set, whose bytes the reader takes as
+// the font's own codes: Symbol and Wingdings, named in any case, as the reader
+// takes a font named Symbol as one without its \fcharset2.
+bool IsSymbolFamily(const QString &family) {
+    const QString name = FontTableName(family).trimmed();
+    return name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
+}
+
 bool IsPng(const QByteArray &b) {
     return b.startsWith("\x89PNG\r\n\x1a\n");
 }
@@ -111,7 +128,8 @@ int TRtfWriter::FontIndex(const QString &family) {
     if (it != FFontIndex.constEnd())
         return it.value();
     FFonts.append(family);
-    if (family == QLatin1String("Symbol") || family == QLatin1String("Wingdings"))
+    // Text without a family of its own is written in the default font's entry.
+    if (IsSymbolFamily(family.isEmpty() ? FDefaultFamily : family))
         FSymbolFonts.insert(int(FFonts.size() - 1));
     FFontIndex.insert(family, int(FFonts.size() - 1));
     return int(FFonts.size() - 1);
@@ -152,18 +170,15 @@ QByteArray TRtfWriter::Write() {
 
     QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     for (int k = 0; k < FFonts.size(); ++k) {
-        const bool symbol =
-            FFonts[k] == QLatin1String("Symbol") || FFonts[k] == QLatin1String("Wingdings");
-        head += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset" + (symbol ? "2 " : "0 ");
+        head += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset" +
+                (FSymbolFonts.contains(k) ? "2 " : "0 ");
         // Text without a font family of its own gets the document's default font,
         // marked so that reading it back gives text without a family again.
         if (FFonts[k].isEmpty()) {
             head += "{\\*\\jwnofamily}";
-            WriteText(FDefaultFamily, head);
+            WriteText(FontTableName(FDefaultFamily), head);
         } else {
-            QString name = FFonts[k];
-            name.remove(QLatin1Char(';')); // the entry's terminator
-            WriteText(name, head);
+            WriteText(FontTableName(FFonts[k]), head);
         }
         head += ";}";
     }
@@ -582,8 +597,11 @@ void TRtfWriter::WriteImage(const QTextImageFormat &f) {
     FOut += '}';
 }
 
-// Text in a symbol font: its characters are the font's own byte codes
-// (U+F0xx as Windows maps them, and the bullet), everything else as \uN.
+// Text in a symbol font. The font's own codes (U+F0xx as Windows maps them,
+// and the bullet) are written as its bytes. Any other character is written as
+// \uN, which names the character itself rather than a byte of the font: as a
+// byte it would read back as a symbol code, so letters typed in the font, or
+// read from a font used before the font table named it, would become U+F0xx.
 void TRtfWriter::WriteSymbolText(QStringView text) {
     static const char hex[] = "0123456789abcdef";
     for (qsizetype k = 0; k < text.size(); ++k) {
@@ -597,8 +615,9 @@ void TRtfWriter::WriteSymbolText(QStringView text) {
             FOut += "\\'";
             FOut += hex[byte >> 4];
             FOut += hex[byte & 15];
-        } else if (c < 0x80) {
-            WriteText(text.mid(k, 1), FOut);
+        } else if (c < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+                   c == QChar::ObjectReplacementCharacter) {
+            WriteText(text.mid(k, 1), FOut); // tabs, line breaks; nothing for the rest
         } else {
             FOut += "\\u";
             FOut += QByteArray::number(int(int16_t(c)));

@@ -106,6 +106,8 @@ private slots:
     void tables();
     void writerEscapesAndHeader();
     void writerIsDeterministic();
+    void symbolFontText_data();
+    void symbolFontText();
     void malformed_data();
     void malformed();
     void deepNesting();
@@ -124,6 +126,14 @@ void TestRtf::plainTextAndEmpty() {
     // Non-UTF-8 plain text is Windows-1252, as the rich-edit control loads it.
     ReadRtf("caf\xe9 \x80", &doc);
     QCOMPARE(doc.toPlainText(), QStringLiteral("caf\u00e9 \u20ac"));
+    CheckRoundTrip(doc);
+
+    // UTF-16 by its byte order mark, which is not text; U+FFFC would pose as an
+    // object that is not there.
+    ReadRtf(QByteArray::fromHex("fffe6100fcff0d000a006200"), &doc); // a U+FFFC CR LF b
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a\nb"));
+    ReadRtf(QByteArray::fromHex("feff0061"), &doc);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a"));
     CheckRoundTrip(doc);
 }
 
@@ -593,6 +603,19 @@ void TestRtf::dibPicture() {
     QCOMPARE(img.pixelColor(1, 0), QColor(Qt::red));
     QVERIFY(WriteRtf(&doc).contains("\\pngblip")); // written as PNG
     CheckRoundTrip(doc);
+
+    // A picture claiming millions of pixels is shown at most 1,000,000 twips
+    // in its larger direction, in its shape; Qt's layout stalls on it otherwise.
+    ReadRtf("{\\rtf1 {\\pict\\pngblip\\picwgoal30\\pichgoal1000000\\picscaley10000 " +
+                Hex(PngBytes(Qt::red, 1, 1)) + "}\\par after\\par}",
+            &doc);
+    c.setPosition(0);
+    c.setPosition(1);
+    const QTextImageFormat tall = c.charFormat().toImageFormat();
+    QCOMPARE(tall.height(), 1000000 / 15.0);
+    QCOMPARE(tall.width(), 1 / 15.0);
+    QVERIFY(doc.documentLayout()->documentSize().height() > 66666);
+    CheckRoundTrip(doc);
 }
 
 void TestRtf::opaqueObjects() {
@@ -784,6 +807,44 @@ void TestRtf::writerIsDeterministic() {
     CheckRoundTrip(again);
 }
 
+// Text in a symbol font keeps its characters through the writer: the font's
+// own codes (U+F0xx, the bullet) as its bytes, anything else (letters typed in
+// the font, text from a font used before the font table named it) as \uN.
+void TestRtf::symbolFontText_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("symbol codes and bullet")
+        << "Symbol" << QStringLiteral("\uf061\uf020\u2022") << QByteArray("\\'61\\'20\\'b7");
+    QTest::newRow("letters typed in Symbol")
+        << "Symbol" << QStringLiteral("ab c") << QByteArray("\\u97?\\u98?\\u32?\\u99?");
+    QTest::newRow("letters and codes in Wingdings")
+        << "Wingdings" << QStringLiteral("J\uf04a\u00e9\t")
+        << QByteArray("\\u74?\\'4a\\u233?\\tab ");
+    QTest::newRow("Symbol named in capitals")
+        << "SYMBOL" << QStringLiteral("-a\uf061") << QByteArray("\\u45?\\u97?\\'61");
+    QTest::newRow("escapes in a symbol font")
+        << "Symbol" << QStringLiteral("{\\}\uf07b") << QByteArray("\\u123?\\u92?\\u125?\\'7b");
+}
+
+void TestRtf::symbolFontText() {
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    QTextDocument doc;
+    QTextCharFormat f;
+    f.setFontFamilies({family});
+    f.setFontPointSize(10);
+    QTextCursor(&doc).insertText(text, f);
+    const QByteArray rtf = WriteRtf(&doc);
+    QVERIFY(rtf.contains("{\\f0\\fnil\\fcharset2 " + family.toLatin1() + ";}"));
+    QVERIFY2(rtf.contains(written), rtf.constData());
+    QTextDocument again;
+    ReadRtf(rtf, &again);
+    QCOMPARE(again.toRawText(), text);
+    CheckRoundTrip(doc);
+}
+
 void TestRtf::malformed_data() {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("text");
@@ -825,6 +886,9 @@ void TestRtf::malformed_data() {
                       "x\\par\\pard{\\*\\pn\\pnlvlbody"
                       "\\pnf0\\pndec{\\pntxta .}}\\f0 a\\par b\\par}")
         << "\uf078\na\nb" << false;
+    QTest::newRow("font used before the table defines it")
+        << QByteArray("{\\rtf1\\f0 abc{\\fonttbl{\\f0 Symbol;}}\\'e9\\f0 d\\par}")
+        << "abc\u00e9\uf064" << false;
     QTest::newRow("header and footer skipped")
         << QByteArray("{\\rtf1 {\\header top}a{\\footnote note}}") << "a" << true;
 }
