@@ -2710,6 +2710,12 @@ void TRtfReader::FinishPict(qsizetype end) {
         w = pf.picw / 2540.0 * 96.0 * pf.scalex / 100.0;
         h = pf.pich / 2540.0 * 96.0 * pf.scaley / 100.0;
     }
+    // A size that comes to less than a twip (a goal of a few twips scaled down)
+    // is none: the picture's own pixels then, which may be as absurd as the rest.
+    if (usable && (w * TwipsPerPx < 0.5 || h * TwipsPerPx < 0.5)) {
+        w = pixels.width();
+        h = pixels.height();
+    }
     if (const qreal larger = std::max(w, h); larger > MaxPicturePx) {
         // Smaller, in the same shape, but never so thin that no size is left.
         w = std::max(w * MaxPicturePx / larger, 1 / TwipsPerPx);

@@ -616,6 +616,16 @@ void TestRtf::dibPicture() {
     QCOMPARE(tall.width(), 1 / 15.0);
     QVERIFY(doc.documentLayout()->documentSize().height() > 66666);
     CheckRoundTrip(doc);
+    // A goal size that scales down to nothing leaves the picture's own pixels.
+    ReadRtf("{\\rtf1 {\\pict\\pngblip\\picwgoal3\\pichgoal3\\picscaley1 " +
+                Hex(PngBytes(Qt::red, 3, 2)) + "}}",
+            &doc);
+    c.setPosition(0);
+    c.setPosition(1);
+    QCOMPARE(
+        QSizeF(c.charFormat().toImageFormat().width(), c.charFormat().toImageFormat().height()),
+        QSizeF(3, 2));
+    CheckRoundTrip(doc);
 }
 
 void TestRtf::opaqueObjects() {
