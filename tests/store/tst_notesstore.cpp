@@ -192,10 +192,11 @@ private slots:
         store.OnShowMessage = [&](const QString &m) { messages << m; };
         QVERIFY(!store.GetTopic(-1, pos).has_value());
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].split('\n'),
-                 (QStringList{"Internal Error", "", "GetTopic called with invalid ATopicID.",
-                              "The topic did not exist and was not created.", "",
-                              "Please report this error to the author at", "support@jotwell.example"}));
+        QCOMPARE(
+            messages[0].split('\n'),
+            (QStringList{"Internal Error", "", "GetTopic called with invalid ATopicID.",
+                         "The topic did not exist and was not created.", "",
+                         "Please report this error to the author at", "support@jotwell.example"}));
         QVERIFY(!store.GetTopic(12345, pos).has_value());
         QCOMPARE(messages.size(), 1);
     }
