@@ -1,5 +1,6 @@
 // Opening a topic of 1 MB of formatted RTF into a new tab, next to
 // QTextEdit::setHtml of the same document, in the same run. Prints medians.
+#include "BenchOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -21,17 +22,6 @@
 #include <vector>
 
 namespace {
-class TBenchOpener : public ITopicOpener {
-public:
-    explicit TBenchOpener(const QString &path) : Store(path) {}
-    void OpenReference(const QString &, const QString &, bool) override {}
-    TNotesStore &NotesStore() override { return Store; }
-    void LogMessage(const QString &) override {}
-    QFont MainFormFont() const override { return QApplication::font(); }
-    void TopicWindowClosed(TfrmTopic *) override {}
-    TNotesStore Store;
-};
-
 // About 1 MB of RTF: paragraphs with bold, italic, coloured and linked words.
 QByteArray MakeContent() {
     QTextDocument doc;

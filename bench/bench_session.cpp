@@ -7,6 +7,7 @@
 //   bench_session prepare DB    makes the database only, for profiling
 //   bench_session jotwell DB    child: the session restore on DB
 //   bench_session minimal       child: the minimal program
+#include "BenchOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -33,22 +34,6 @@
 #include <vector>
 
 namespace {
-class TBenchOpener : public ITopicOpener {
-public:
-    explicit TBenchOpener(const QString &path) : Store(path) {}
-    void OpenReference(const QString &, const QString &, bool) override {}
-    TNotesStore &NotesStore() override { return Store; }
-    void LogMessage(const QString &) override {}
-    QFont MainFormFont() const override { return QApplication::font(); }
-    void TopicWindowClosed(TfrmTopic *) override {}
-    TfrmTopic *NewWindow() {
-        Windows.push_back(std::make_unique<TfrmTopic>(*this));
-        return Windows.back().get();
-    }
-    TNotesStore Store;
-    std::vector<std::unique_ptr<TfrmTopic>> Windows;
-};
-
 QByteArray TopicContent(int i) {
     QTextDocument doc;
     QTextCursor c(&doc);

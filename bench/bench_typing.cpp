@@ -1,6 +1,7 @@
 // Typing 1,000 keystrokes into a topic of 1 MB and into a small topic. The
 // time per keystroke should not grow with the document: the word count runs
 // only when the length moved by more than 5 characters.
+#include "BenchOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -17,17 +18,6 @@
 #include <cstdio>
 
 namespace {
-class TBenchOpener : public ITopicOpener {
-public:
-    explicit TBenchOpener(const QString &path) : Store(path) {}
-    void OpenReference(const QString &, const QString &, bool) override {}
-    TNotesStore &NotesStore() override { return Store; }
-    void LogMessage(const QString &) override {}
-    QFont MainFormFont() const override { return QApplication::font(); }
-    void TopicWindowClosed(TfrmTopic *) override {}
-    TNotesStore Store;
-};
-
 QByteArray PlainContent(int bytes) {
     QByteArray text;
     for (int i = 0; text.size() < bytes; ++i)
