@@ -90,9 +90,7 @@ TfrmAbout::TfrmAbout(TNewsRequest *news, QWidget *parent)
 void TfrmAbout::CreateWidgets() {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(FormFont());
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -56,9 +56,7 @@ TfrmFirstLaunch::TfrmFirstLaunch(const QString &documentsDir, QWidget *parent)
     setObjectName(QStringLiteral("frmFirstLaunch"));
     setWindowTitle(QStringLiteral("Jotwell 3.0 First Launch"));
     setWindowIcon(JotwellIcon());
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(FormFont());
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

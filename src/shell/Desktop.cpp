@@ -141,6 +141,10 @@ private:
 
 } // namespace
 
+QFont FormFont() {
+    return QFont(QStringLiteral("Tahoma"), 8);
+}
+
 QIcon JotwellIcon() {
     static const QIcon icon = Drawn(NotePixmap);
     return icon;

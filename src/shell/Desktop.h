@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QFont>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QIcon;
 class QUrl;
 
 // The desktop's "open" for files, folders and web addresses. Returns what the
@@ -29,6 +30,9 @@ extern std::function<int(const QString &program, const QString &workingDir)> Sta
 
 // The program's icon (tray, windows, dialogs).
 QIcon JotwellIcon();
+// The font of the program's forms: Tahoma 8 pt (the platform substitutes its
+// sans-serif where Tahoma is missing).
+QFont FormFont();
 // An icon of the shared image list by its index: the desktop theme's icon when
 // it has one, else a small drawn glyph so that the menu never goes blank.
 QIcon ImageListIcon(int index);

@@ -1,5 +1,7 @@
 #include "shell/frmLog.h"
 
+#include "shell/Desktop.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -8,9 +10,7 @@
 TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmLog"));
     setWindowTitle(QStringLiteral("Log"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(FormFont());
     resize(491, 167);
     move(0, 0);
 }

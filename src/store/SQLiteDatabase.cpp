@@ -164,20 +164,23 @@ void TSQLiteDatabase::ExecuteWithBlob(const QString &sql, const TSQLiteParams &p
         Raise("Error executing SQL statement", sql, rc);
 }
 
+bool TSQLiteDatabase::StepRow(TSQLiteStatement &stmt, const QString &sql) const {
+    const int rc = stmt.Step();
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc == SQLITE_BUSY)
+        throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+    if (rc != SQLITE_ROW)
+        Raise("Could not retrieve data", sql, rc);
+    return true;
+}
+
 void TSQLiteDatabase::ForEachRow(const QString &sql, const TSQLiteParams &params,
                                  const std::function<void(const TSQLiteStatement &row)> &row) {
     TSQLiteStatement stmt = Prepare(sql, "Error executing SQL");
     BindAll(stmt, params, "Error executing SQL");
-    for (;;) {
-        const int rc = stmt.Step();
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_BUSY)
-            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
-        if (rc != SQLITE_ROW)
-            Raise("Could not retrieve data", sql, rc);
+    while (StepRow(stmt, sql))
         row(stmt);
-    }
 }
 
 TSQLiteTable TSQLiteDatabase::Query(const QString &sql, const TSQLiteParams &params) {
@@ -197,14 +200,7 @@ TSQLiteTable TSQLiteDatabase::Read(const QString &sql, const TSQLiteParams &para
     for (int i = 0; i < columnCount; ++i)
         columns.append(stmt.ColumnName(i));
     QList<TSQLiteTable::TRow> rows;
-    while (maxRows < 0 || rows.size() < maxRows) {
-        const int rc = stmt.Step();
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_BUSY)
-            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
-        if (rc != SQLITE_ROW)
-            Raise("Could not retrieve data", sql, rc);
+    while ((maxRows < 0 || rows.size() < maxRows) && StepRow(stmt, sql)) {
         TSQLiteTable::TRow row;
         row.reserve(columnCount);
         for (int i = 0; i < columnCount; ++i)

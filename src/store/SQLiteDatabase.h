@@ -57,6 +57,9 @@ public:
 
 private:
     TSQLiteTable Read(const QString &sql, const TSQLiteParams &params, int maxRows);
+    // Steps a reading statement: true on a row, false past the last one; a busy
+    // database or a failure while reading raises the access layer's error.
+    bool StepRow(TSQLiteStatement &stmt, const QString &sql) const;
     TSQLiteStatement Prepare(const QString &sql, const char *prepareError);
     void BindAll(TSQLiteStatement &stmt, const TSQLiteParams &params, const char *bindError);
     [[noreturn]] void Raise(const char *message, const QString &sql, int rc) const;

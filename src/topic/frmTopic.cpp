@@ -56,7 +56,7 @@ QString TabDisplayText(const QString &caption) {
 TfrmTopic::TfrmTopic(ITopicOpener &opener) : QWidget(nullptr), FOpener(opener) {
     setObjectName(QStringLiteral("frmTopic"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(FormFont());
     CreateActions();
     CreateLayout();
     resize(620, 374);
