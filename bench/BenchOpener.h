@@ -17,6 +17,7 @@ public:
     explicit TBenchOpener(const QString &path) : Store(path) {}
     void OpenReference(const QString &, const QString &, bool) override {}
     TNotesStore &NotesStore() override { return Store; }
+    void CommitStore() override { Store.Checkpoint(); }
     void LogMessage(const QString &) override {}
     QFont MainFormFont() const override { return QApplication::font(); }
     void TopicWindowClosed(TfrmTopic *) override {}

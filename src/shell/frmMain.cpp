@@ -307,6 +307,10 @@ TNotesStore &TfrmMain::NotesStore() {
     return *FStore;
 }
 
+void TfrmMain::CommitStore() {
+    NotesStore().Checkpoint();
+}
+
 QFont TfrmMain::MainFormFont() const {
     return font();
 }

@@ -82,6 +82,7 @@ public:
 
     // What topic windows need of the main form.
     TNotesStore &NotesStore() override;
+    void CommitStore() override;
     QFont MainFormFont() const override;
     void TopicWindowClosed(TfrmTopic *window) override;
     QAction *AboutAction() override { return aAbout; }

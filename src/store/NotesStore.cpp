@@ -216,6 +216,10 @@ void TNotesStore::Checkpoint() {
     FDatabase->BeginTransaction();
 }
 
+QString TNotesStore::FileName() const {
+    return FDatabase->FileName();
+}
+
 QString TNotesStore::MetaName(const QString &name) {
     QString upper = name;
     for (QChar &c : upper) {

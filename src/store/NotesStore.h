@@ -33,6 +33,8 @@ public:
     TNotesStore &operator=(const TNotesStore &) = delete;
 
     void Checkpoint();
+    // The database file the store was opened on.
+    QString FileName() const;
 
     // Meta values: names are upper-cased (ASCII letters only) before use.
     std::optional<QByteArray> GetMetaValue(const QString &name);

@@ -16,6 +16,9 @@ public:
     virtual void OpenReference(const QString &ref, const QString &ns, bool newWindow) = 0;
     // The one store every read and write of notes goes through.
     virtual TNotesStore &NotesStore() = 0;
+    // Commits the store's open transaction (the Save command): what the
+    // windows saved into it becomes durable. Raises the store's error.
+    virtual void CommitStore() = 0;
     // Appends a line to the activity log.
     virtual void LogMessage(const QString &message) = 0;
     // The font the overview measures its titles with and shows its page in.

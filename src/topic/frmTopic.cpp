@@ -317,6 +317,8 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
     show();
     raise();
     activateWindow();
+    // Typing goes on in the topic just opened, not into nowhere.
+    FocusCurrentTopic();
 }
 
 void TfrmTopic::OpenTabsHidden(const QStringList &tabs) {
@@ -345,9 +347,12 @@ bool TfrmTopic::ShowTopic(const QString &title, const QString &ns) {
 }
 
 bool TfrmTopic::ShowTopic(const QString &reference) {
-    if (!FCurrentRef.isEmpty())
-        if (TTopicViewer *old = ViewerFor(FCurrentRef))
-            old->setVisible(false);
+    TTopicViewer *viewer = ViewerFor(reference);
+    // Only the tab's own viewer may show: every other one is hidden, whatever
+    // the previous reference was (the empty title is a reference too).
+    for (const TViewerEntry &entry : std::as_const(FViewers))
+        if (entry.Viewer != viewer)
+            entry.Viewer->setVisible(false);
     {
         // The tab bar's own change handler would run this again for the tab.
         const QSignalBlocker block(tsTabs);
@@ -358,7 +363,6 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
     FCurrentRef = reference;
     setWindowTitle(reference);
 
-    TTopicViewer *viewer = ViewerFor(reference);
     if (!viewer) {
         ShowTopicMessage(
             QStringLiteral("This window doesn't have this topic: ") + reference.toUpper(), this);
@@ -407,12 +411,19 @@ void TfrmTopic::tsHomeTabsChange(int index) {
         props->SetValue(QStringLiteral("home.tab"), QString::number(index));
 }
 
-void TfrmTopic::aSaveExecute() {
+void TfrmTopic::Save() {
     if (FViewers.isEmpty())
         return;
     FViewers.first().Viewer->SetPos({x(), y(), width(), height()});
     for (const TViewerEntry &entry : FViewers)
         entry.Viewer->SaveNote(QStringLiteral("*"), QStringLiteral("*"));
+}
+
+void TfrmTopic::aSaveExecute() {
+    // Saved means safe: the window's topics are committed, not only written
+    // into the open transaction that a crash would lose.
+    Save();
+    FOpener.CommitStore();
 }
 
 void TfrmTopic::aCloseTabExecute() {
@@ -501,7 +512,7 @@ void TfrmTopic::VisualizerHotSpotClick(const QString &href) {
 }
 
 void TfrmTopic::FormClose() {
-    aSaveExecute();
+    Save();
     TTopicRegistry &registry = TopicRegistry();
     registry.UnregisterWindowTopics(this);
     registry.UnregisterFirstNamespace(this);

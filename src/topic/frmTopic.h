@@ -44,9 +44,10 @@ public:
     bool ShowTopic(const QString &reference);
     bool ShowTopic(const QString &title, const QString &ns);
     void UpdateWordCount();
-    // The Save command without its error box: errors reach the caller (the
-    // checkpoint stops at the first window that fails).
-    void Save() { aSaveExecute(); }
+    // Writes every topic of the window into the store's open transaction
+    // without committing: errors reach the caller (the checkpoint stops at the
+    // first window that fails). The Save command commits as well.
+    void Save();
 
     QString CurrentRef() const { return FCurrentRef; }
     QString WindowNamespace() const { return FWindowNamespace; }

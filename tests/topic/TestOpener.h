@@ -48,6 +48,7 @@ public:
         OpenTopicReference(ref, ns, newWindow, [this] { return NewWindow(); });
     }
     TNotesStore &NotesStore() override { return *Store; }
+    void CommitStore() override { Store->Checkpoint(); }
     void LogMessage(const QString &message) override { Log.append(message); }
     QFont MainFormFont() const override { return QApplication::font(); }
     void TopicWindowClosed(TfrmTopic *window) override { WindowList.removeAll(window); }

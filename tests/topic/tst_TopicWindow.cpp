@@ -3,6 +3,7 @@
 
 #include "browse/core/OverviewPage.h"
 #include "shell/Guarded.h"
+#include "store/SQLiteDatabase.h"
 #include "topic/Session.h"
 #include "topic/TopicViewer.h"
 
@@ -30,6 +31,9 @@ private slots:
     void homeTabs();
     void badHomeTab();
     void showTopicMissing();
+    void emptyTitleKeepsTabsApart();
+    void newWindowTakesFocus();
+    void saveCommits();
     void saveAndPositions();
     void deleteTopic();
     void overviewFollowsStore();
@@ -297,6 +301,68 @@ void TestTopicWindow::showTopicMissing() {
     QVERIFY(w->CurrentViewer()->isHidden());
     w->CloseTopic("Work:Nothing"); // closes nothing
     QCOMPARE(w->TabCaptions(), QStringList({"Ideas"}));
+}
+
+// The empty-titled topic (a double-click on letters the link rule does not
+// take) is a tab like any other: after it was current, every other tab shows
+// its own topic, and typing there goes into that topic.
+void TestTopicWindow::emptyTitleKeepsTabsApart() {
+    FOpener->OpenReference("Garden", "", false);
+    TfrmTopic *w = FOpener->WindowList.first();
+    w->OpenTab("Notes", "");
+    w->OpenTab("", "");
+    QCOMPARE(w->TabCaptions(), QStringList({"Garden", "Notes", ""}));
+    const auto shownViewers = [w] {
+        QStringList shown;
+        for (const QString &caption : w->TabCaptions())
+            if (!w->ViewerFor(caption)->isHidden())
+                shown.append(caption);
+        return shown;
+    };
+    QCOMPARE(shownViewers(), QStringList({""}));
+    for (const QString &ref : QStringList({"Garden", "", "Notes", "Garden"})) {
+        QVERIFY(w->ShowTopic(ref));
+        QCOMPARE(shownViewers(), QStringList({ref}));
+        QCOMPARE(w->CurrentViewer(), w->ViewerFor(ref));
+    }
+    QTest::keyClicks(w->CurrentViewer(), "typed in Garden");
+    w->aSave->trigger();
+    TTopicPos pos;
+    bool create = false;
+    const int garden = FOpener->Store->GetTopicID("", "Garden", create);
+    const int empty = FOpener->Store->GetTopicID("", "", create);
+    QVERIFY(FOpener->Store->GetTopic(garden, pos)->contains("typed in Garden"));
+    QVERIFY(!FOpener->Store->GetTopic(empty, pos).value_or(QByteArray()).contains("typed"));
+}
+
+// A link that opens a new window leaves the keyboard in the new topic.
+void TestTopicWindow::newWindowTakesFocus() {
+    FOpener->OpenReference("First", "", false);
+    TfrmTopic *first = FOpener->WindowList.first();
+    QVERIFY(QTest::qWaitForWindowActive(first));
+    Settings().SetValue("NamespaceWindows", "no");
+    FOpener->OpenReference("Second", "", true);
+    QCOMPARE(FOpener->WindowList.size(), 2);
+    TfrmTopic *second = FOpener->WindowList.last();
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QCOMPARE(QApplication::focusWidget(), second->CurrentViewer());
+    // A tab opened in a shown window gets the keyboard as well.
+    second->OpenTab("Third", "");
+    QCOMPARE(QApplication::focusWidget(), second->CurrentViewer());
+    QCOMPARE(second->CurrentViewer(), second->ViewerFor("Third"));
+}
+
+// Save makes the window's text durable at once: a second connection sees it.
+void TestTopicWindow::saveCommits() {
+    FOpener->OpenReference("Durable", "", false);
+    TfrmTopic *w = FOpener->WindowList.first();
+    QTest::keyClicks(w->CurrentViewer(), "kept after a crash");
+    w->aSave->trigger();
+    TSQLiteDatabase other(FOpener->Store->FileName());
+    const TSQLiteTable row = other.Query(
+        QStringLiteral("SELECT CAST(content AS TEXT) AS c FROM topic WHERE title = 'Durable'"));
+    QCOMPARE(row.RowCount(), 1);
+    QVERIFY(row.FieldAsString(QStringLiteral("c")).contains("kept after a crash"));
 }
 
 void TestTopicWindow::saveAndPositions() {
