@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 
@@ -95,6 +96,60 @@ qint64 DataVersion(TSQLiteDatabase &db) {
 
 } // namespace
 
+// Runs a public operation. SQLite rolls back the whole open transaction on
+// some failures (a full disk, an I/O error); the store then begins a new one at
+// once, so that it keeps its promise of an open transaction, lets the program
+// write back what the lost transaction held (OnTransactionLost), and reports
+// the failure in words a user can act on. A failure that left the transaction
+// open passes through unchanged.
+template <class F> auto TNotesStore::Guard(F &&body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const ESQLiteException &e) {
+        if (!FDatabase->IsOpen() || FDatabase->IsTransactionOpen())
+            throw;
+        FTopicIndex.reset();
+        FDatabase->BeginTransaction();
+        const QString detail = QString::fromUtf8(e.what());
+        // A write-back that fails the same way is not written back again from
+        // inside itself: the program tries again before its next commit.
+        if (OnTransactionLost && !FWritingBack) {
+            const QScopedValueRollback<bool> writingBack(FWritingBack, true);
+            try {
+                OnTransactionLost(e.Code(), detail);
+            } catch (const std::exception &writeBack) {
+                // What could not be written back is still in the program's
+                // hands; the error the user sees stays the first one.
+                qWarning("Writing back after a rolled-back transaction failed: %s",
+                         writeBack.what());
+            }
+        }
+        throw ESQLiteException(TransactionLostMessage(e.Code(), FileName()), e.Code());
+    }
+}
+
+QString TNotesStore::TransactionLostMessage(int code, const QString &fileName) {
+    if (code == ESQLiteException::Full)
+        return QStringLiteral(
+            "The disk is full. Your changes are kept and will be saved when there is space.");
+    return QStringLiteral("Jotwell could not write to the notes file \"%1\". Your changes are "
+                          "kept and will be saved when the file can be written again.")
+        .arg(fileName);
+}
+
+void TNotesStore::Notify(const std::function<void()> &listener) {
+    // The row is written by now: a listener that fails (a view re-reading
+    // the store) must not turn the operation into a failure.
+    try {
+        listener();
+    } catch (const std::exception &e) {
+        if (OnShowMessage)
+            OnShowMessage(QString::fromUtf8(e.what()));
+        else
+            qWarning("A listener of the notes store failed: %s", e.what());
+    }
+}
+
 bool TNotesStore::TopicIndexUsable() {
     // Without the store's transaction open, a failure has rolled back writes
     // the index holds: the table alone knows. Another connection's commit
@@ -135,23 +190,26 @@ std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &t
 }
 
 void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
-    QList<TSQLiteParam> values;
-    QSet<QByteArray> wanted;
-    for (const QString &title : titles) {
-        if (MayReadAsNumber(title) || wanted.contains(title.toUtf8()))
-            continue;
-        wanted.insert(title.toUtf8());
-        values.append(title);
-    }
-    if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable() || FTopicIndex)
-        return;
-    QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
-    sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
-    auto index = std::make_unique<TTopicIndex>();
-    index->DataVersion = DataVersion(*FDatabase);
-    index->Titles = wanted;
-    FDatabase->ForEachRow(sql, values, [&](const TSQLiteStatement &row) { index->AddRow(row); });
-    FTopicIndex = std::move(index);
+    Guard([&] {
+        QList<TSQLiteParam> values;
+        QSet<QByteArray> wanted;
+        for (const QString &title : titles) {
+            if (MayReadAsNumber(title) || wanted.contains(title.toUtf8()))
+                continue;
+            wanted.insert(title.toUtf8());
+            values.append(title);
+        }
+        if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable() || FTopicIndex)
+            return;
+        QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
+        sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
+        auto index = std::make_unique<TTopicIndex>();
+        index->DataVersion = DataVersion(*FDatabase);
+        index->Titles = wanted;
+        FDatabase->ForEachRow(sql, values,
+                              [&](const TSQLiteStatement &row) { index->AddRow(row); });
+        FTopicIndex = std::move(index);
+    });
 }
 
 void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString &title) {
@@ -196,14 +254,10 @@ TNotesStore::TNotesStore(const QString &fileName) {
 }
 
 TNotesStore::~TNotesStore() {
+    if (!FDatabase->IsOpen())
+        return;
     try {
-        TSQLiteTable unused = FDatabase->Query(QStringLiteral(
-            "select id from namespace except select distinct namespace.id from namespace join "
-            "topic where namespace.id = topic.namespace;"));
-        for (; !unused.Eof(); unused.Next())
-            FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"),
-                               {unused.FieldAsInteger(QStringLiteral("id"))});
-        FDatabase->Commit();
+        DropUnusedNamespacesAndCommit();
     } catch (const std::exception &e) {
         qWarning("Closing the notes store \"%s\" failed: %s", qUtf8Printable(FDatabase->FileName()),
                  e.what());
@@ -211,9 +265,38 @@ TNotesStore::~TNotesStore() {
     FDatabase->Close();
 }
 
-void TNotesStore::Checkpoint() {
+void TNotesStore::DropUnusedNamespacesAndCommit() {
+    TSQLiteTable unused = FDatabase->Query(QStringLiteral(
+        "select id from namespace except select distinct namespace.id from namespace join "
+        "topic where namespace.id = topic.namespace;"));
+    for (; !unused.Eof(); unused.Next())
+        FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"),
+                           {unused.FieldAsInteger(QStringLiteral("id"))});
     FDatabase->Commit();
-    FDatabase->BeginTransaction();
+}
+
+void TNotesStore::Close() {
+    if (!FDatabase->IsOpen())
+        return;
+    // A commit that fails leaves the store open with its transaction, so that
+    // a later Close can still make the changes durable.
+    Guard([&] { DropUnusedNamespacesAndCommit(); });
+    FDatabase->Close();
+}
+
+bool TNotesStore::IsOpen() const {
+    return FDatabase->IsOpen();
+}
+
+void TNotesStore::SaveCopyAs(const QString &fileName) {
+    FDatabase->CopyTo(fileName);
+}
+
+void TNotesStore::Checkpoint() {
+    Guard([&] {
+        FDatabase->Commit();
+        FDatabase->BeginTransaction();
+    });
 }
 
 QString TNotesStore::FileName() const {
@@ -230,20 +313,24 @@ QString TNotesStore::MetaName(const QString &name) {
 }
 
 std::optional<QByteArray> TNotesStore::GetMetaValue(const QString &name) {
-    TSQLiteTable table = FDatabase->Query(
-        QStringLiteral("SELECT content FROM meta_value WHERE name = ?"), {MetaName(name)});
-    if (table.RowCount() == 0)
-        return std::nullopt;
-    return table.FieldAsBytes(QStringLiteral("content"));
+    return Guard([&]() -> std::optional<QByteArray> {
+        TSQLiteTable table = FDatabase->Query(
+            QStringLiteral("SELECT content FROM meta_value WHERE name = ?"), {MetaName(name)});
+        if (table.RowCount() == 0)
+            return std::nullopt;
+        return table.FieldAsBytes(QStringLiteral("content"));
+    });
 }
 
 void TNotesStore::SetMetaValue(const QString &name, const QByteArray &content) {
-    const QString sql =
-        QStringLiteral("INSERT OR REPLACE INTO meta_value (name, content) VALUES(?, ?);");
-    if (!content.isEmpty())
-        FDatabase->ExecuteWithBlob(sql, {MetaName(name), content});
-    else // an empty text value, never an empty blob
-        FDatabase->Execute(sql, {MetaName(name), QStringLiteral("")});
+    Guard([&] {
+        const QString sql =
+            QStringLiteral("INSERT OR REPLACE INTO meta_value (name, content) VALUES(?, ?);");
+        if (!content.isEmpty())
+            FDatabase->ExecuteWithBlob(sql, {MetaName(name), content});
+        else // an empty text value, never an empty blob
+            FDatabase->Execute(sql, {MetaName(name), QStringLiteral("")});
+    });
 }
 
 int TNotesStore::GetID(const char *table, const QString &title, bool &create, int &nextId) {
@@ -272,10 +359,12 @@ int TNotesStore::GetNamespaceID(const QString &title) {
 }
 
 int TNotesStore::GetNamespaceID(const QString &title, bool &create) {
-    const int id = GetID("namespace", title, create, FNextNamespaceID);
-    if (create && OnNewNamespace)
-        OnNewNamespace(title);
-    return id;
+    return Guard([&]() -> int {
+        const int id = GetID("namespace", title, create, FNextNamespaceID);
+        if (create && OnNewNamespace)
+            Notify([&] { OnNewNamespace(title); });
+        return id;
+    });
 }
 
 int TNotesStore::GetTagID(const QString &title) {
@@ -284,29 +373,33 @@ int TNotesStore::GetTagID(const QString &title) {
 }
 
 int TNotesStore::GetTagID(const QString &title, bool &create) {
-    const int id = GetID("tag", title, create, FNextTagID);
-    if (create && OnNewTag)
-        OnNewTag(title);
-    return id;
+    return Guard([&]() -> int {
+        const int id = GetID("tag", title, create, FNextTagID);
+        if (create && OnNewTag)
+            Notify([&] { OnNewTag(title); });
+        return id;
+    });
 }
 
 int TNotesStore::GetTopicID(const QString &ns, const QString &title, bool &create) {
-    const int namespaceId = GetNamespaceID(ns);
-    int id = -1;
-    if (const std::optional<int> found = FindTopicID(namespaceId, title)) {
-        id = *found;
-        create = false;
-    }
-    if (id < 0 && create) {
-        FDatabase->Execute(
-            QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES(?, ?, ?);"),
-            {qint64(FNextTopicID), title, qint64(namespaceId)});
-        id = FNextTopicID++;
-        TopicRowWritten(id, namespaceId, title);
-    }
-    if (create && OnNewTopic)
-        OnNewTopic(title, ns);
-    return id;
+    return Guard([&]() -> int {
+        const int namespaceId = GetNamespaceID(ns);
+        int id = -1;
+        if (const std::optional<int> found = FindTopicID(namespaceId, title)) {
+            id = *found;
+            create = false;
+        }
+        if (id < 0 && create) {
+            FDatabase->Execute(
+                QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES(?, ?, ?);"),
+                {qint64(FNextTopicID), title, qint64(namespaceId)});
+            id = FNextTopicID++;
+            TopicRowWritten(id, namespaceId, title);
+        }
+        if (create && OnNewTopic)
+            Notify([&] { OnNewTopic(title, ns); });
+        return id;
+    });
 }
 
 QString TNotesStore::InvalidTopicIdMessage() {
@@ -317,92 +410,110 @@ QString TNotesStore::InvalidTopicIdMessage() {
 }
 
 std::optional<QByteArray> TNotesStore::GetTopic(int topicId, TTopicPos &pos) {
-    if (topicId == -1) {
-        if (OnShowMessage)
-            OnShowMessage(InvalidTopicIdMessage());
-        return std::nullopt;
-    }
-    TSQLiteTable table = FDatabase->Query(
-        QStringLiteral("SELECT content,x,y,w,h FROM topic WHERE id = ?"), {qint64(topicId)});
-    if (table.RowCount() == 0)
-        return std::nullopt;
-    pos.X = qint32(table.FieldAsInteger(QStringLiteral("x")));
-    pos.Y = qint32(table.FieldAsInteger(QStringLiteral("y")));
-    pos.W = qint32(table.FieldAsInteger(QStringLiteral("w")));
-    pos.H = qint32(table.FieldAsInteger(QStringLiteral("h")));
-    return table.FieldAsBytes(QStringLiteral("content"));
+    return Guard([&]() -> std::optional<QByteArray> {
+        if (topicId == -1) {
+            if (OnShowMessage)
+                OnShowMessage(InvalidTopicIdMessage());
+            return std::nullopt;
+        }
+        TSQLiteTable table = FDatabase->Query(
+            QStringLiteral("SELECT content,x,y,w,h FROM topic WHERE id = ?"), {qint64(topicId)});
+        if (table.RowCount() == 0)
+            return std::nullopt;
+        pos.X = qint32(table.FieldAsInteger(QStringLiteral("x")));
+        pos.Y = qint32(table.FieldAsInteger(QStringLiteral("y")));
+        pos.W = qint32(table.FieldAsInteger(QStringLiteral("w")));
+        pos.H = qint32(table.FieldAsInteger(QStringLiteral("h")));
+        return table.FieldAsBytes(QStringLiteral("content"));
+    });
 }
 
 void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title,
                             const QByteArray &content, const TTopicPos &pos) {
-    const int namespaceId = GetNamespaceID(ns);
-    const QString sql = QStringLiteral("INSERT OR REPLACE INTO topic (content, namespace, title, "
-                                       "x, y, w, h, id) VALUES(?, ?,?,?,?,?,?,?)");
-    const qint64 nsId = namespaceId, x = pos.X, y = pos.Y, w = pos.W, h = pos.H, id = topicId;
-    if (!content.isEmpty())
-        FDatabase->ExecuteWithBlob(sql, {content, nsId, title, x, y, w, h, id});
-    else // an empty text value, never an empty blob
-        FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
-    TopicRowWritten(topicId, nsId, title);
+    Guard([&] {
+        const int namespaceId = GetNamespaceID(ns);
+        const QString sql =
+            QStringLiteral("INSERT OR REPLACE INTO topic (content, namespace, title, "
+                           "x, y, w, h, id) VALUES(?, ?,?,?,?,?,?,?)");
+        const qint64 nsId = namespaceId, x = pos.X, y = pos.Y, w = pos.W, h = pos.H, id = topicId;
+        if (!content.isEmpty())
+            FDatabase->ExecuteWithBlob(sql, {content, nsId, title, x, y, w, h, id});
+        else // an empty text value, never an empty blob
+            FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
+        TopicRowWritten(topicId, nsId, title);
+    });
 }
 
 void TNotesStore::DeleteTopic(int topicId) {
-    QString title, ns;
-    {
-        TSQLiteTable table = FDatabase->Query(
-            QStringLiteral("SELECT topic.title AS topic, namespace.title AS namespace  FROM topic "
-                           "JOIN namespace WHERE topic.id = ? AND namespace.id = topic.namespace;"),
-            {qint64(topicId)});
-        if (table.RowCount() > 0) {
-            title = table.FieldAsString(QStringLiteral("topic"));
-            ns = table.FieldAsString(QStringLiteral("namespace"));
+    Guard([&] {
+        QString title, ns;
+        {
+            TSQLiteTable table = FDatabase->Query(
+                QStringLiteral(
+                    "SELECT topic.title AS topic, namespace.title AS namespace  FROM topic "
+                    "JOIN namespace WHERE topic.id = ? AND namespace.id = topic.namespace;"),
+                {qint64(topicId)});
+            if (table.RowCount() > 0) {
+                title = table.FieldAsString(QStringLiteral("topic"));
+                ns = table.FieldAsString(QStringLiteral("namespace"));
+            }
         }
-    }
-    FDatabase->Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {qint64(topicId)});
-    TopicRowDeleted(topicId);
-    FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE topic_id = ?"),
-                       {qint64(topicId)});
-    if (OnDeleteTopic)
-        OnDeleteTopic(title, ns);
+        FDatabase->Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {qint64(topicId)});
+        TopicRowDeleted(topicId);
+        FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE topic_id = ?"),
+                           {qint64(topicId)});
+        if (OnDeleteTopic)
+            Notify([&] { OnDeleteTopic(title, ns); });
+    });
 }
 
 void TNotesStore::AttachTag(int topicId, const QString &tag) {
-    const int tagId = GetTagID(tag);
-    const bool linked =
-        FDatabase
-            ->QueryFirstRow(
-                QStringLiteral("SELECT topic_id FROM tag_link WHERE tag_id = ? AND topic_id = ?"),
-                {qint64(tagId), qint64(topicId)})
-            .RowCount() > 0;
-    if (!linked)
-        FDatabase->Execute(QStringLiteral("INSERT INTO tag_link (tag_id, topic_id) VALUES(?, ?);"),
-                           {qint64(tagId), qint64(topicId)});
+    Guard([&] {
+        const int tagId = GetTagID(tag);
+        const bool linked =
+            FDatabase
+                ->QueryFirstRow(
+                    QStringLiteral(
+                        "SELECT topic_id FROM tag_link WHERE tag_id = ? AND topic_id = ?"),
+                    {qint64(tagId), qint64(topicId)})
+                .RowCount() > 0;
+        if (!linked)
+            FDatabase->Execute(
+                QStringLiteral("INSERT INTO tag_link (tag_id, topic_id) VALUES(?, ?);"),
+                {qint64(tagId), qint64(topicId)});
+    });
 }
 
 void TNotesStore::DetachTag(int topicId, const QString &tag) {
-    qint64 tagId = -1;
-    {
-        TSQLiteTable table =
-            FDatabase->QueryFirstRow(QStringLiteral("SELECT id FROM tag WHERE title = ?;"), {tag});
-        if (table.RowCount() == 0)
-            return;
-        tagId = table.FieldAsInteger(QStringLiteral("id"));
-    }
-    FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE tag_id = ? AND topic_id = ?;"),
-                       {tagId, qint64(topicId)});
+    Guard([&] {
+        qint64 tagId = -1;
+        {
+            TSQLiteTable table = FDatabase->QueryFirstRow(
+                QStringLiteral("SELECT id FROM tag WHERE title = ?;"), {tag});
+            if (table.RowCount() == 0)
+                return;
+            tagId = table.FieldAsInteger(QStringLiteral("id"));
+        }
+        FDatabase->Execute(
+            QStringLiteral("DELETE FROM tag_link WHERE tag_id = ? AND topic_id = ?;"),
+            {tagId, qint64(topicId)});
+    });
 }
 
 std::optional<QStringList> TNotesStore::ListTags(int topicId) {
-    TSQLiteTable table = FDatabase->Query(
-        QStringLiteral("SELECT tag.title AS title FROM tag JOIN tag_link WHERE tag_link.topic_id "
-                       "= ? AND tag.id = tag_link.tag_id;"),
-        {qint64(topicId)});
-    if (table.RowCount() == 0)
-        return std::nullopt;
-    QStringList titles;
-    for (; !table.Eof(); table.Next())
-        titles.append(table.FieldAsString(QStringLiteral("title")));
-    return titles;
+    return Guard([&]() -> std::optional<QStringList> {
+        TSQLiteTable table = FDatabase->Query(
+            QStringLiteral(
+                "SELECT tag.title AS title FROM tag JOIN tag_link WHERE tag_link.topic_id "
+                "= ? AND tag.id = tag_link.tag_id;"),
+            {qint64(topicId)});
+        if (table.RowCount() == 0)
+            return std::nullopt;
+        QStringList titles;
+        for (; !table.Eof(); table.Next())
+            titles.append(table.FieldAsString(QStringLiteral("title")));
+        return titles;
+    });
 }
 
 namespace {
@@ -424,89 +535,96 @@ QStringList TNotesStore::SortedTitleIdList(TSQLiteTable &table) {
 }
 
 QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
-    // ListTopics(ns) finds the namespace's id as GetNamespaceID does (the first
-    // row of that title) and lists that id's topics in table order, sorted.
-    TSQLiteTable namespaces = FDatabase->Query(QStringLiteral("SELECT id, title FROM namespace"));
-    QStringList nsLines;
-    QHash<QString, qint64> idOfTitle;
-    for (; !namespaces.Eof(); namespaces.Next()) {
-        const QString title = QString::fromUtf8(namespaces.Field(1).Text);
-        const QString id = QString::fromUtf8(namespaces.Field(0).Text);
-        nsLines.append(title + QLatin1Char('=') + id);
-        if (!namespaces.Field(1).IsNull && !idOfTitle.contains(title))
-            idOfTitle.insert(title, id.toLongLong());
-    }
-    SortTitleIdLines(nsLines);
+    return Guard([&]() -> QList<TNotesStore::TNamespaceTopics> {
+        // ListTopics(ns) finds the namespace's id as GetNamespaceID does (the first
+        // row of that title) and lists that id's topics in table order, sorted.
+        TSQLiteTable namespaces =
+            FDatabase->Query(QStringLiteral("SELECT id, title FROM namespace"));
+        QStringList nsLines;
+        QHash<QString, qint64> idOfTitle;
+        for (; !namespaces.Eof(); namespaces.Next()) {
+            const QString title = QString::fromUtf8(namespaces.Field(1).Text);
+            const QString id = QString::fromUtf8(namespaces.Field(0).Text);
+            nsLines.append(title + QLatin1Char('=') + id);
+            if (!namespaces.Field(1).IsNull && !idOfTitle.contains(title))
+                idOfTitle.insert(title, id.toLongLong());
+        }
+        SortTitleIdLines(nsLines);
 
-    TSQLiteTable topics =
-        FDatabase->Query(QStringLiteral("SELECT id, title, namespace FROM topic"));
-    QHash<qint64, QStringList> linesOf;
-    for (; !topics.Eof(); topics.Next()) {
-        const TSQLiteTable::TValue &ns = topics.Field(2);
-        if (ns.IsNull)
-            continue;
-        linesOf[ns.Text.toLongLong()].append(QString::fromUtf8(topics.Field(1).Text) +
-                                             QLatin1Char('=') +
-                                             QString::fromUtf8(topics.Field(0).Text));
-    }
+        TSQLiteTable topics =
+            FDatabase->Query(QStringLiteral("SELECT id, title, namespace FROM topic"));
+        QHash<qint64, QStringList> linesOf;
+        for (; !topics.Eof(); topics.Next()) {
+            const TSQLiteTable::TValue &ns = topics.Field(2);
+            if (ns.IsNull)
+                continue;
+            linesOf[ns.Text.toLongLong()].append(QString::fromUtf8(topics.Field(1).Text) +
+                                                 QLatin1Char('=') +
+                                                 QString::fromUtf8(topics.Field(0).Text));
+        }
 
-    QList<TNamespaceTopics> result;
-    for (const QString &line : std::as_const(nsLines)) {
-        const QString title = line.left(line.lastIndexOf(QLatin1Char('=')));
-        const auto id = idOfTitle.constFind(title);
-        if (id == idOfTitle.constEnd())
-            continue;
-        const auto found = linesOf.constFind(*id);
-        if (found == linesOf.constEnd())
-            continue;
-        QStringList lines = *found;
-        SortTitleIdLines(lines);
-        result.append({title, lines});
-    }
-    return result;
+        QList<TNamespaceTopics> result;
+        for (const QString &line : std::as_const(nsLines)) {
+            const QString title = line.left(line.lastIndexOf(QLatin1Char('=')));
+            const auto id = idOfTitle.constFind(title);
+            if (id == idOfTitle.constEnd())
+                continue;
+            const auto found = linesOf.constFind(*id);
+            if (found == linesOf.constEnd())
+                continue;
+            QStringList lines = *found;
+            SortTitleIdLines(lines);
+            result.append({title, lines});
+        }
+        return result;
+    });
 }
 
 std::optional<QStringList> TNotesStore::ListNamespaces() {
-    TSQLiteTable table = FDatabase->Query(QStringLiteral("SELECT * FROM namespace"));
-    if (table.RowCount() == 0)
-        return std::nullopt;
-    return SortedTitleIdList(table);
+    return Guard([&]() -> std::optional<QStringList> {
+        TSQLiteTable table = FDatabase->Query(QStringLiteral("SELECT * FROM namespace"));
+        if (table.RowCount() == 0)
+            return std::nullopt;
+        return SortedTitleIdList(table);
+    });
 }
 
 std::optional<QStringList> TNotesStore::ListTopics(const QString &ns, const QStringList *tags,
                                                    const QString &content) {
-    const bool join = tags != nullptr && !tags->isEmpty();
-    QString sql = QStringLiteral("SELECT id,title FROM topic");
-    if (join)
-        sql += QStringLiteral(" JOIN tag_link");
-    // Up to three kinds of values are bound in order: namespace, pattern, tags.
-    QList<TSQLiteParam> values;
-    if (ns == QStringLiteral("*")) {
-        sql += QStringLiteral(" WHERE 1");
-    } else {
-        sql += QStringLiteral(" WHERE namespace = ?");
-        values.append(qint64(GetNamespaceID(ns)));
-    }
-    if (!content.isEmpty()) {
-        // The content is mostly a blob, and SQLite may be built so that LIKE never
-        // matches a blob: compare its text.
-        sql += QStringLiteral(" AND CAST(content AS TEXT) LIKE ?");
-        values.append(QLatin1Char('%') + content + QLatin1Char('%'));
-    }
-    if (join) {
-        sql += QStringLiteral(" AND id = tag_link.topic_id AND (0");
-        for (const QString &tag : *tags) {
-            bool create = false;
-            const int tagId = GetTagID(tag, create);
-            if (tagId >= 0) {
-                sql += QStringLiteral(" OR tag_link.tag_id = ?");
-                values.append(qint64(tagId));
-            }
+    return Guard([&]() -> std::optional<QStringList> {
+        const bool join = tags != nullptr && !tags->isEmpty();
+        QString sql = QStringLiteral("SELECT id,title FROM topic");
+        if (join)
+            sql += QStringLiteral(" JOIN tag_link");
+        // Up to three kinds of values are bound in order: namespace, pattern, tags.
+        QList<TSQLiteParam> values;
+        if (ns == QStringLiteral("*")) {
+            sql += QStringLiteral(" WHERE 1");
+        } else {
+            sql += QStringLiteral(" WHERE namespace = ?");
+            values.append(qint64(GetNamespaceID(ns)));
         }
-        sql += QLatin1Char(')');
-    }
-    TSQLiteTable table = FDatabase->Query(sql, values);
-    if (table.RowCount() == 0)
-        return std::nullopt;
-    return SortedTitleIdList(table);
+        if (!content.isEmpty()) {
+            // The content is mostly a blob, and SQLite may be built so that LIKE never
+            // matches a blob: compare its text.
+            sql += QStringLiteral(" AND CAST(content AS TEXT) LIKE ?");
+            values.append(QLatin1Char('%') + content + QLatin1Char('%'));
+        }
+        if (join) {
+            sql += QStringLiteral(" AND id = tag_link.topic_id AND (0");
+            for (const QString &tag : *tags) {
+                bool create = false;
+                const int tagId = GetTagID(tag, create);
+                if (tagId >= 0) {
+                    sql += QStringLiteral(" OR tag_link.tag_id = ?");
+                    values.append(qint64(tagId));
+                }
+            }
+            sql += QLatin1Char(')');
+        }
+        TSQLiteTable table = FDatabase->Query(sql, values);
+        if (table.RowCount() == 0)
+            return std::nullopt;
+        return SortedTitleIdList(table);
+    });
 }

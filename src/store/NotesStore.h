@@ -33,6 +33,15 @@ public:
     TNotesStore &operator=(const TNotesStore &) = delete;
 
     void Checkpoint();
+    // Drops the namespaces no topic uses, commits and closes the file. When
+    // the commit fails the error is raised and the store stays open with its
+    // transaction, so that nothing is lost and a later Close can succeed.
+    void Close();
+    bool IsOpen() const;
+    // Copies the database with everything written so far, committed or not,
+    // into another file: the way out when the file itself can no longer be
+    // written.
+    void SaveCopyAs(const QString &fileName);
     // The database file the store was opened on.
     QString FileName() const;
 
@@ -80,9 +89,18 @@ public:
     std::function<void(const QString &title)> OnNewNamespace, OnNewTag;
     // Set by the program to show a message box.
     std::function<void(const QString &message)> OnShowMessage;
+    // SQLite rolled back the open transaction after a failure (code: SQLite's
+    // result code, detail: the access layer's message). A new transaction is
+    // open when it is called: the program writes back what the lost one held.
+    std::function<void(int code, const QString &detail)> OnTransactionLost;
+    // The plain words a user is shown when the transaction was lost.
+    static QString TransactionLostMessage(int code, const QString &fileName);
 
 private:
     struct TTopicIndex;
+    template <class F> auto Guard(F &&body) -> decltype(body());
+    void Notify(const std::function<void()> &listener);
+    void DropUnusedNamespacesAndCommit();
     // The id of the first topic row (in table order) of that namespace id and
     // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
     // finds, from an in-memory index of the table once lookups repeat.
@@ -99,6 +117,7 @@ private:
     std::unique_ptr<TSQLiteDatabase> FDatabase;
     std::unique_ptr<TTopicIndex> FTopicIndex;
     int FTopicLookups = 0;
+    bool FWritingBack = false;
     qint32 FNextTopicID = 1;
     qint32 FNextNamespaceID = 1;
     qint32 FNextTagID = 1;

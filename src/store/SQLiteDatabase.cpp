@@ -1,6 +1,8 @@
 #include "store/SQLiteDatabase.h"
 
+#include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 #include <utility>
@@ -19,6 +21,8 @@ struct TSQLiteDatabase::TStatementCache {
             Statements.insert(sql, stmt);
     }
 };
+
+static_assert(ESQLiteException::Busy == SQLITE_BUSY && ESQLiteException::Full == SQLITE_FULL);
 
 namespace {
 
@@ -51,7 +55,89 @@ TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) 
     }
     FDb = db;
     FCache = std::make_unique<TStatementCache>();
+    // Another program that reads the file (a backup or sync tool, an sqlite3
+    // shell) holds its lock for a moment: wait that out rather than fail.
+    SetBusyTimeout(DefaultBusyTimeoutMs);
     Execute(QStringLiteral("PRAGMA SYNCHRONOUS=NORMAL;"));
+}
+
+void TSQLiteDatabase::SetBusyTimeout(int milliseconds) {
+    if (FDb)
+        sqlite3_busy_timeout(FDb, milliseconds);
+}
+
+void TSQLiteDatabase::CopyTo(const QString &fileName) {
+    if (FDb == nullptr)
+        throw ESQLiteException(QStringLiteral("Database is closed"));
+    // SQLite's backup and VACUUM INTO both refuse a connection in the middle of
+    // a write transaction, and the uncommitted changes are the point of the
+    // copy. So the copy is made through this connection, which sees them: the
+    // schema as stored, then every row with its values' own storage types.
+    QFile::remove(fileName);
+    sqlite3 *target = nullptr;
+    const auto fail = [&](int code, const QString &reason) {
+        sqlite3_close_v2(target);
+        QFile::remove(fileName);
+        throw ESQLiteException(
+            QStringLiteral("Failed to copy the database to \"%1\" : %2").arg(fileName, reason),
+            code & 0xff);
+    };
+    const auto check = [&](int rc, sqlite3 *db) {
+        if (IsError(rc))
+            fail(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    };
+    check(sqlite3_open_v2(fileName.toUtf8().constData(), &target,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+          target);
+    check(sqlite3_exec(target, "BEGIN;", nullptr, nullptr, nullptr), target);
+
+    QStringList tables;
+    ForEachRow(
+        QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                       "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+        {}, [&](const TSQLiteStatement &row) {
+            check(sqlite3_exec(target, row.ColumnText(2).constData(), nullptr, nullptr, nullptr),
+                  target);
+            if (row.ColumnText(0) == "table")
+                tables.append(QString::fromUtf8(row.ColumnText(1)));
+        });
+    for (const QString &table : tables) {
+        const QString quoted = QLatin1Char('"') +
+                               QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                               QLatin1Char('"');
+        TSQLiteStatement source =
+            Prepare(QStringLiteral("SELECT * FROM ") + quoted, "Error executing SQL");
+        const int columns = source.ColumnCount();
+        QStringList marks;
+        for (int i = 0; i < columns; ++i)
+            marks.append(QStringLiteral("?"));
+        const QByteArray insert =
+            (QStringLiteral("INSERT INTO ") + quoted + QStringLiteral(" VALUES(") +
+             marks.join(QLatin1Char(',')) + QStringLiteral(")"))
+                .toUtf8();
+        sqlite3_stmt *insertStmt = nullptr;
+        check(sqlite3_prepare_v2(target, insert.constData(), -1, &insertStmt, nullptr), target);
+        const auto finalize = qScopeGuard([&] { sqlite3_finalize(insertStmt); });
+        while (StepRow(source, source.Sql())) {
+            for (int i = 0; i < columns; ++i)
+                check(sqlite3_bind_value(insertStmt, i + 1, source.ColumnValue(i)), target);
+            check(sqlite3_step(insertStmt), target);
+            check(sqlite3_reset(insertStmt), target);
+        }
+    }
+    const TSQLiteTable version = Query(QStringLiteral("PRAGMA user_version;"));
+    if (version.RowCount() > 0)
+        check(sqlite3_exec(target,
+                           (QByteArray("PRAGMA user_version = ") +
+                            QByteArray::number(version.Field(0).Text.toLongLong()) + ';')
+                               .constData(),
+                           nullptr, nullptr, nullptr),
+              target);
+    check(sqlite3_exec(target, "COMMIT;", nullptr, nullptr, nullptr), target);
+    const int rc = sqlite3_close(target);
+    target = nullptr;
+    if (rc != SQLITE_OK)
+        fail(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 TSQLiteDatabase::~TSQLiteDatabase() {
@@ -96,7 +182,7 @@ void TSQLiteDatabase::Raise(const char *message, const QString &sql, int rc) con
     if (IsError(rc))
         text += QStringLiteral(" \"") + sql + QStringLiteral("\" : ") +
                 QString::fromUtf8(sqlite3_errmsg(FDb));
-    throw ESQLiteException(text);
+    throw ESQLiteException(text, IsError(rc) ? (rc & 0xff) : 0);
 }
 
 TSQLiteStatement TSQLiteDatabase::Prepare(const QString &sql, const char *prepareError) {
@@ -169,7 +255,7 @@ bool TSQLiteDatabase::StepRow(TSQLiteStatement &stmt, const QString &sql) const 
     if (rc == SQLITE_DONE)
         return false;
     if (rc == SQLITE_BUSY)
-        throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+        throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"), SQLITE_BUSY);
     if (rc != SQLITE_ROW)
         Raise("Could not retrieve data", sql, rc);
     return true;

@@ -47,10 +47,19 @@ public:
     // only the first row, so that a scan stops where the row is found.
     TSQLiteTable QueryFirstRow(const QString &sql, const TSQLiteParams &params = {});
 
+    // How long a statement waits for another connection's lock before it
+    // fails as busy.
+    static constexpr int DefaultBusyTimeoutMs = 3000;
+    void SetBusyTimeout(int milliseconds);
+    // Copies the database, as this connection sees it (its open transaction
+    // included), into a new or replaced file: schema, rows and user_version.
+    void CopyTo(const QString &fileName);
+
     void BeginTransaction();
     void Commit();
     void Rollback();
     bool IsTransactionOpen() const;
+    bool IsOpen() const { return FDb != nullptr; }
     void Close();
 
     const QString &FileName() const { return FFileName; }

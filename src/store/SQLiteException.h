@@ -4,8 +4,18 @@
 #include <stdexcept>
 
 // The one error class of the SQLite access layer. what() gives the message in UTF-8.
+// Code() is SQLite's primary result code when SQLite reported one (SQLITE_FULL,
+// SQLITE_BUSY, ...), 0 for the layer's own errors: callers that must tell a
+// full disk from a locked file look at it, never at the text.
 class ESQLiteException : public std::runtime_error {
 public:
-    explicit ESQLiteException(const QString &message)
-        : std::runtime_error(message.toUtf8().toStdString()) {}
+    explicit ESQLiteException(const QString &message, int code = 0)
+        : std::runtime_error(message.toUtf8().toStdString()), FCode(code) {}
+    int Code() const { return FCode; }
+    // The result codes callers tell apart (SQLite's own numbers).
+    static constexpr int Busy = 5;
+    static constexpr int Full = 13;
+
+private:
+    int FCode;
 };

@@ -68,6 +68,10 @@ bool TSQLiteStatement::ColumnIsNull(int column) const {
     return sqlite3_column_type(FStmt, column) == SQLITE_NULL;
 }
 
+sqlite3_value *TSQLiteStatement::ColumnValue(int column) const {
+    return sqlite3_column_value(FStmt, column);
+}
+
 QByteArray TSQLiteStatement::ColumnText(int column) const {
     // sqlite3_column_text must come before sqlite3_column_bytes; a blob comes
     // back unchanged, whatever bytes it holds.

@@ -5,6 +5,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 #include <functional>
 
@@ -40,6 +41,9 @@ public:
     // The column's value as SQLite's text, every byte of it.
     QByteArray ColumnText(int column) const;
     qint64 ColumnInteger(int column) const;
+    // The column's value as SQLite holds it, valid until the next step: for
+    // copying a value with its own storage type.
+    sqlite3_value *ColumnValue(int column) const;
     // The storage type of the column's value.
     enum class TColumnType { Integer, Float, Text, Blob, Null };
     TColumnType ColumnType(int column) const;
