@@ -4,9 +4,26 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <utility>
+
 std::function<void(const QString &message)> ErrorBoxHook;
 
+namespace {
+std::function<void(const QString &message)> gUnattendedSink;
+} // namespace
+
+TUnattendedErrors::TUnattendedErrors(std::function<void(const QString &message)> sink)
+    : FPrevious(std::exchange(gUnattendedSink, std::move(sink))) {}
+
+TUnattendedErrors::~TUnattendedErrors() {
+    gUnattendedSink = std::move(FPrevious);
+}
+
 void ShowErrorBox(const QString &message, QWidget *parent) {
+    if (gUnattendedSink) {
+        gUnattendedSink(message);
+        return;
+    }
     if (ErrorBoxHook) {
         ErrorBoxHook(message);
         return;

@@ -16,3 +16,17 @@ bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);
 // when set, the message goes there instead of to a message box.
 void ShowErrorBox(const QString &message, QWidget *parent = nullptr);
 extern std::function<void(const QString &message)> ErrorBoxHook;
+
+// While one lives, errors that guarded() and ShowErrorBox() would show in a box
+// go to the sink instead: for a shutdown that nobody is there to answer (a
+// termination signal, the end of the desktop session).
+class TUnattendedErrors {
+public:
+    explicit TUnattendedErrors(std::function<void(const QString &message)> sink);
+    ~TUnattendedErrors();
+    TUnattendedErrors(const TUnattendedErrors &) = delete;
+    TUnattendedErrors &operator=(const TUnattendedErrors &) = delete;
+
+private:
+    std::function<void(const QString &message)> FPrevious;
+};

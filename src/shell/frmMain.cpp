@@ -7,6 +7,7 @@
 #include "shell/Guarded.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
+#include "store/DatabaseLock.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Settings.h"
@@ -22,11 +23,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
 
 TShellPaths TShellPaths::FromApplication() {
     return {ExecutableFolder(),
@@ -55,6 +62,11 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
     connect(tCommit, &QTimer::timeout, this, [this] { guarded([this] { tCommitTimer(); }); });
     tCommit->start();
 
+    AskCopyPath = [] {
+        return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save a copy as"),
+                                            DocumentsFolderPath(),
+                                            QStringLiteral("Jotwell Database (*.jdb)"));
+    };
     qApp->installEventFilter(this);
 }
 
@@ -178,6 +190,9 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
     FStarting = true;
     TStartup result = TStartup::Failed;
     const bool ran = guarded([this, &result] {
+        // A failed step stops the deferred step as well, before the error box
+        // runs an event loop in which it would tick and show a second box.
+        auto stopTimer = qScopeGuard([this] { Timer1->stop(); });
         // Our own main window never shows, so there is no taskbar entry to hide.
         LogFile.SetFileName(LogFilePath(FPaths.ExeDir, FPaths.DataDir));
         LogMessage(QStringLiteral("========= Jotwell starting up ========="));
@@ -186,13 +201,10 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         // The About box's news goes out now; the box itself waits until opened.
         FNews = new TNewsRequest(TfrmAbout::NewsAddress(), this);
 
-        if (!ChooseDatabase()) {
+        if (!ChooseAndOpenDatabase()) {
             result = TStartup::Cancelled;
             return;
         }
-        LogMessage(VolumeSerial(VolumeRootOf(FDatabasePath)));
-        LogMessage(QStringLiteral("Attempting to open NotesStore at ") + FDatabasePath);
-        OpenStore();
         LoadProperties();
         FWindowList.clear();
         CreateTopicList();
@@ -202,6 +214,7 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         SetTrayResponsive(true);
         FStarted = true;
         result = TStartup::Started;
+        stopTimer.dismiss();
     });
     FStarting = false;
     if (!ran)
@@ -211,34 +224,47 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
     return result;
 }
 
-bool TfrmMain::ChooseDatabase() {
+bool TfrmMain::ChooseAndOpenDatabase() {
     const TDatabaseChoice choice =
         ::ChooseDatabase(FPaths.ExeDir, Settings().Value(QStringLiteral("database")));
     if (choice.Source != TDatabaseSource::FirstLaunch) {
         FDatabasePath = choice.Path;
+        OpenStore();
         return true;
     }
     LogMessage(QStringLiteral("Database value needs to be set"));
-    TfrmFirstLaunch dialog(DocumentsFolderPath());
-    connect(this, &TfrmMain::EndSessionDuringStartup, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted || FQuitRequested) {
-        LogMessage(QStringLiteral("    User canceled select dialog"));
-        return false;
+    // The choice is written to the settings only once its file has opened: a
+    // file that is not a notes database is shown as an error and the dialog
+    // asks again, instead of making every later start fail.
+    for (;;) {
+        TfrmFirstLaunch dialog(DocumentsFolderPath());
+        connect(this, &TfrmMain::EndSessionDuringStartup, &dialog, &QDialog::reject);
+        if (dialog.exec() != QDialog::Accepted || FQuitRequested) {
+            LogMessage(QStringLiteral("    User canceled select dialog"));
+            return false;
+        }
+        LogMessage(QStringLiteral("    Setting database to ") + dialog.FileName);
+        FDatabasePath = dialog.FileName;
+        if (!guarded([this] { OpenStore(); }))
+            continue;
+        Settings().SetValue(QStringLiteral("database"), dialog.FileName);
+        return true;
     }
-    LogMessage(QStringLiteral("    Setting database to ") + dialog.FileName);
-    Settings().SetValue(QStringLiteral("database"), dialog.FileName);
-    FDatabasePath = dialog.FileName;
-    return true;
 }
 
 void TfrmMain::OpenStore() {
+    LogMessage(VolumeSerial(VolumeRootOf(FDatabasePath)));
+    LogMessage(QStringLiteral("Attempting to open NotesStore at ") + FDatabasePath);
     const QString starter = ShippedFilePath(FPaths.ExeDir, QStringLiteral("Default.jdb"));
     if (!QFileInfo::exists(FDatabasePath) && QFileInfo::exists(starter)) {
         LogMessage(QStringLiteral(
             "Database does not exist, copying Default.jdb to the new database file."));
         QFile::copy(starter, FDatabasePath); // never overwrites; the result is not needed
     }
+    // A second program on the same file would lose its work at its commit.
+    auto lock = std::make_unique<TDatabaseLock>(FDatabasePath);
     FStore = std::make_unique<TNotesStore>(FDatabasePath);
+    FDatabaseLock = std::move(lock);
     FStoreOpened = true;
     FStore->OnNewTopic = [this](const QString &title, const QString &ns) {
         StoreNewTopic(title, ns);
@@ -249,6 +275,7 @@ void TfrmMain::OpenStore() {
     FStore->OnNewNamespace = [this](const QString &title) { StoreNewNamespace(title); };
     FStore->OnNewTag = [this](const QString &title) { StoreNewTag(title); };
     FStore->OnShowMessage = [](const QString &message) { ShowErrorBox(message); };
+    FStore->OnTransactionLost = [this](int, const QString &detail) { TransactionLost(detail); };
 }
 
 void TfrmMain::LoadProperties() {
@@ -308,7 +335,14 @@ TNotesStore &TfrmMain::NotesStore() {
 }
 
 void TfrmMain::CommitStore() {
-    NotesStore().Checkpoint();
+    TNotesStore &store = NotesStore();
+    store.Checkpoint();
+}
+
+void TfrmMain::TransactionLost(const QString &detail) {
+    // The user is told in plain words by the error that follows; the log
+    // keeps what SQLite said.
+    LogMessage(QStringLiteral("The open transaction was rolled back: ") + detail);
 }
 
 QFont TfrmMain::MainFormFont() const {
@@ -364,16 +398,9 @@ void TfrmMain::RemoveFromWindowList(QWidget *window) {
 }
 
 QWidget *TfrmMain::ActiveTopicWindow() const {
-    if (TfrmTopic *active = TopicRegistry().ActiveTopicWindow())
-        return active;
-    // No topic window is active right now (the tray menu may hold the focus):
-    // the window of the window list that was activated last.
-    for (qsizetype i = FActivationOrder.size() - 1; i >= 0; --i) {
-        QWidget *w = FActivationOrder.at(i);
-        if (w && WindowList().contains(w))
-            return w;
-    }
-    return nullptr;
+    // Only a topic window that is active now counts: when none is, shutdown
+    // removes "active.window" and Unhide brings no particular window forward.
+    return TopicRegistry().ActiveTopicWindow();
 }
 
 void TfrmMain::aHideExecute() {
@@ -412,7 +439,7 @@ void TfrmMain::tCommitTimer() {
     LogMessage(QStringLiteral("Checkpoint..."));
     if (FStore) {
         SaveAllTopicWindows();
-        FStore->Checkpoint();
+        CommitStore();
     }
     LogMessage(QStringLiteral("Checkpoint finished."));
 }
@@ -513,8 +540,22 @@ void TfrmMain::AddShortcutsTo(QWidget *window) {
 // ---- Shutdown ------------------------------------------------------------------------
 
 void TfrmMain::aQuitExecute() {
-    guarded([this] { FormClose(); });
-    QCoreApplication::quit();
+    try {
+        FormClose();
+    } catch (const std::exception &e) {
+        // Jotwell stays running so that nothing is lost, unless the user takes
+        // one of the ways out the box offers.
+        if (!OfferWayOut(QString::fromUtf8(e.what())))
+            return;
+        EndProgram(FinalCommitFailedStatus);
+        return;
+    }
+    EndProgram(0);
+}
+
+void TfrmMain::EndProgram(int status) {
+    FExitStatus = status;
+    QCoreApplication::exit(status);
 }
 
 void TfrmMain::EndSession() {
@@ -524,7 +565,97 @@ void TfrmMain::EndSession() {
         emit EndSessionDuringStartup();
         return;
     }
-    aQuitExecute();
+    QuitUnattended();
+}
+
+void TfrmMain::QuitUnattended() {
+    // A signal or the end of the desktop session: nobody is there to answer a
+    // box, and the desktop would wait for it at logout. Errors go to the log
+    // and to standard error; what could not be committed stays in the
+    // recovery journal for the next start.
+    const TUnattendedErrors unattended([this](const QString &message) {
+        LogMessage(message);
+        std::fprintf(stderr, "Jotwell: %s\n", qUtf8Printable(message));
+    });
+    try {
+        FormClose();
+    } catch (const std::exception &e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+        EndProgram(FinalCommitFailedStatus);
+        return;
+    }
+    EndProgram(0);
+}
+
+bool TfrmMain::OfferWayOut(const QString &error) {
+    for (;;) {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
+                        QStringLiteral("Jotwell could not save your notes to \"%1\":\n\n%2\n\n"
+                                       "You can save a copy of all your notes, with the changes "
+                                       "not saved yet, to another file and then quit, or keep "
+                                       "Jotwell running and try again later.")
+                            .arg(QDir::toNativeSeparators(FDatabasePath), error),
+                        QMessageBox::NoButton);
+        box.setObjectName(QStringLiteral("QuitFailed"));
+        QPushButton *saveCopy =
+            box.addButton(QStringLiteral("Save a copy as..."), QMessageBox::AcceptRole);
+        saveCopy->setObjectName(QStringLiteral("btnSaveCopy"));
+        QPushButton *keep = box.addButton(QStringLiteral("Keep running"), QMessageBox::RejectRole);
+        keep->setObjectName(QStringLiteral("btnKeepRunning"));
+        QPushButton *discard =
+            box.addButton(QStringLiteral("Quit without saving"), QMessageBox::DestructiveRole);
+        discard->setObjectName(QStringLiteral("btnQuitWithoutSaving"));
+        box.setDefaultButton(saveCopy);
+        box.setEscapeButton(keep);
+        box.exec();
+        if (box.clickedButton() == saveCopy) {
+            if (SaveCopyAndSwitch())
+                return true;
+            continue;
+        }
+        if (box.clickedButton() == discard) {
+            if (ConfirmQuitWithoutSaving())
+                return true;
+            continue;
+        }
+        LogMessage(QStringLiteral("Quit failed; Jotwell keeps running: ") + error);
+        return false;
+    }
+}
+
+bool TfrmMain::SaveCopyAndSwitch() {
+    const QString copy = AskCopyPath ? AskCopyPath() : QString();
+    if (copy.isEmpty())
+        return false;
+    if (!guarded([&] { NotesStore().SaveCopyAs(copy); }))
+        return false;
+    LogMessage(QStringLiteral("Saved a copy of the notes to ") + copy);
+    // The copy holds everything: the next start uses it, unless a database
+    // beside the executable (which always wins) is in use.
+    const bool besideExecutable =
+        ::ChooseDatabase(FPaths.ExeDir, QString()).Source == TDatabaseSource::BesideExecutable;
+    if (!besideExecutable)
+        Settings().SetValue(QStringLiteral("database"), copy);
+    QMessageBox::information(
+        nullptr, QApplication::applicationName(),
+        besideExecutable
+            ? QStringLiteral("Your notes were saved to \"%1\".").arg(QDir::toNativeSeparators(copy))
+            : QStringLiteral("Your notes were saved to \"%1\". Jotwell will use "
+                             "this file from its next start on.")
+                  .arg(QDir::toNativeSeparators(copy)));
+    if (FJournalAfterCopy)
+        FJournalAfterCopy();
+    return true;
+}
+
+bool TfrmMain::ConfirmQuitWithoutSaving() {
+    return QMessageBox::warning(
+               nullptr, QApplication::applicationName(),
+               QStringLiteral(
+                   "Quit without saving?\n\nThe changes since the last successful save are "
+                   "not in the notes file. Jotwell keeps them in its recovery file and puts "
+                   "them back at the next start, if the notes file is still there."),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
@@ -534,19 +665,34 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
 }
 
 void TfrmMain::FormClose() {
-    if (FClosed || !FStarted)
+    if (!FStarted)
         return;
-    FClosed = true;
-    tCommit->stop();
-    LogMessage(QStringLiteral("Jotwell shutting down"));
-    // TODO: close the topic list window here; it writes its "list." keys.
-    LogMessage(QStringLiteral("Close open windows"));
-    SaveSessionAndCloseWindows();
-    FStore->SetMetaValue(QStringLiteral("properties"), Properties()->Text().toUtf8());
-    FStore->Checkpoint();
-    LogMessage(QStringLiteral("Commit finished"));
-    FStore.reset();
-    LogMessage(QStringLiteral("Session End"));
+    if (!FClosed) {
+        tCommit->stop();
+        LogMessage(QStringLiteral("Jotwell shutting down"));
+        // TODO(#11): close the topic list window here; it writes its "list." keys.
+        LogMessage(QStringLiteral("Close open windows"));
+        // Everything is saved and committed before a window closes: when the
+        // file refuses the commit, the program is still as it was, and the
+        // user can try again or save a copy.
+        try {
+            SaveSessionAndWindows();
+            FStore->SetMetaValue(QStringLiteral("properties"), Properties()->Text().toUtf8());
+            CommitStore();
+        } catch (...) {
+            tCommit->start();
+            throw;
+        }
+        LogMessage(QStringLiteral("Commit finished"));
+        FClosed = true;
+        CloseSavedWindows();
+    }
+    if (FStore) {
+        FStore->Close(); // drops unused namespaces and commits; raises when it cannot
+        FStore.reset();
+        FDatabaseLock.reset();
+        LogMessage(QStringLiteral("Session End"));
+    }
 }
 
 TSessionBlock TfrmMain::SessionBlockOf(QWidget *window) const {
@@ -555,7 +701,7 @@ TSessionBlock TfrmMain::SessionBlockOf(QWidget *window) const {
     return {window->windowTitle(), {}, true};
 }
 
-void TfrmMain::SaveSessionAndCloseWindows() {
+void TfrmMain::SaveSessionAndWindows() {
     QWidget *active = ActiveTopicWindow();
     Properties()->SetValue(QStringLiteral("active.window"),
                            active ? active->windowTitle() : QString());
@@ -565,15 +711,19 @@ void TfrmMain::SaveSessionAndCloseWindows() {
         blocks.append(SessionBlockOf(w));
     FStore->SetMetaValue(QStringLiteral("session"), BuildSessionText(blocks).toUtf8());
 
-    const qsizetype n = WindowList().size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QList<QWidget *> windows = WindowList();
-        if (windows.isEmpty())
-            break;
-        QWidget *first = windows.first();
-        LogMessage(QStringLiteral("  Close :") + first->windowTitle());
-        first->close(); // a topic window saves its topics and leaves the list
-        RemoveFromWindowList(first);
+    for (QWidget *w : WindowList()) {
+        LogMessage(QStringLiteral("  Close :") + w->windowTitle());
+        if (auto *topicWindow = qobject_cast<TfrmTopic *>(w))
+            topicWindow->Save();
+    }
+}
+
+void TfrmMain::CloseSavedWindows() {
+    for (QWidget *w : WindowList()) {
+        if (auto *topicWindow = qobject_cast<TfrmTopic *>(w))
+            topicWindow->CloseSaved(); // saved and committed above
+        else
+            w->close();
     }
     FWindowList.clear();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class TDatabaseLock;
 class TNotesStore;
 class TfrmAbout;
 class TNewsRequest;
@@ -57,9 +59,15 @@ public:
     void LogMessage(const QString &message) override;
 
     // The end of the desktop session or a termination signal: logs it and quits
-    // the way aQuit does. A request that arrives during start-up is carried out
-    // as soon as start-up returns.
+    // the way aQuit does, but without a box that waits for an answer. A request
+    // that arrives during start-up is carried out as soon as start-up returns.
     void EndSession();
+    // The program's exit status when the final commit failed.
+    static constexpr int FinalCommitFailedStatus = 2;
+    // The status the program was told to end with; -1 while it runs.
+    int ExitStatus() const { return FExitStatus; }
+    // Asks where "Save a copy as..." writes (a file dialog; tests replace it).
+    std::function<QString()> AskCopyPath;
     bool QuitRequested() const { return FQuitRequested; }
 
     TNotesStore *Store() const { return FStore.get(); }
@@ -82,6 +90,7 @@ public:
 
     // What topic windows need of the main form.
     TNotesStore &NotesStore() override;
+    // Commits the store; the checkpoint, Save and shutdown all go through it.
     void CommitStore() override;
     QFont MainFormFont() const override;
     void TopicWindowClosed(TfrmTopic *window) override;
@@ -141,13 +150,22 @@ private:
     void CreateTray();
     void EnsureLogWindow();
     void SetTrayResponsive(bool responsive);
-    bool ChooseDatabase();
+    bool ChooseAndOpenDatabase();
     void OpenStore();
+    void TransactionLost(const QString &detail);
+    void QuitUnattended();
+    void EndProgram(int status);
+    // The box shown when Quit cannot commit: true when the user took a way out
+    // (a saved copy, or quitting without saving after confirming).
+    bool OfferWayOut(const QString &error);
+    bool SaveCopyAndSwitch();
+    bool ConfirmQuitWithoutSaving();
     void LoadProperties();
     void CreateTopicList();
     void RestoreSession();
     void ApplyListVisible();
-    void SaveSessionAndCloseWindows();
+    void SaveSessionAndWindows();
+    void CloseSavedWindows();
     void SaveAllTopicWindows();
     QWidget *ActiveTopicWindow() const;
     TSessionBlock SessionBlockOf(QWidget *window) const;
@@ -158,7 +176,9 @@ private:
     void StoreNewTag(const QString &title);
 
     TShellPaths FPaths;
+    std::unique_ptr<TDatabaseLock> FDatabaseLock;
     std::unique_ptr<TNotesStore> FStore;
+    std::function<void()> FJournalAfterCopy;
     // Every topic window made in this run, closed ones included; they go
     // before the store.
     std::vector<std::unique_ptr<TfrmTopic>> FTopicWindows;
@@ -176,4 +196,5 @@ private:
     bool FStoreOpened = false;
     bool FClosed = false;
     bool FQuitRequested = false;
+    int FExitStatus = -1;
 };

@@ -58,7 +58,16 @@ TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) 
     // Another program that reads the file (a backup or sync tool, an sqlite3
     // shell) holds its lock for a moment: wait that out rather than fail.
     SetBusyTimeout(DefaultBusyTimeoutMs);
-    Execute(QStringLiteral("PRAGMA SYNCHRONOUS=NORMAL;"));
+    try {
+        Execute(QStringLiteral("PRAGMA SYNCHRONOUS=NORMAL;"));
+    } catch (const ESQLiteException &e) {
+        // The first statement is where a file that is no database shows: say
+        // which file, as for any other file that cannot be opened.
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(FDb));
+        Close();
+        throw ESQLiteException(
+            QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, reason), e.Code());
+    }
 }
 
 void TSQLiteDatabase::SetBusyTimeout(int milliseconds) {
@@ -303,6 +312,16 @@ void TSQLiteDatabase::BeginTransaction() {
 }
 
 void TSQLiteDatabase::Commit() {
+    // SQLite commits into a file that was deleted or replaced under it as if
+    // nothing happened, and the changes vanish with the last handle: refuse,
+    // with the transaction still open.
+    int moved = 0;
+    if (FDb && sqlite3_file_control(FDb, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+        moved)
+        throw ESQLiteException(
+            QStringLiteral("The file \"%1\" was deleted, moved or replaced while it was open.")
+                .arg(FFileName),
+            SQLITE_READONLY);
     Execute(QStringLiteral("COMMIT;"));
 }
 

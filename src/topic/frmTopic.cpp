@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
@@ -511,8 +512,14 @@ void TfrmTopic::VisualizerHotSpotClick(const QString &href) {
     FOpener.OpenReference(OverviewLinkReference(href), QString(), false);
 }
 
+void TfrmTopic::CloseSaved() {
+    const QScopedValueRollback<bool> saved(FSaved, true);
+    close();
+}
+
 void TfrmTopic::FormClose() {
-    Save();
+    if (!FSaved)
+        Save();
     TTopicRegistry &registry = TopicRegistry();
     registry.UnregisterWindowTopics(this);
     registry.UnregisterFirstNamespace(this);

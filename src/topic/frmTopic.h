@@ -48,6 +48,9 @@ public:
     // without committing: errors reach the caller (the checkpoint stops at the
     // first window that fails). The Save command commits as well.
     void Save();
+    // Closes a window whose topics were just saved and committed (shutdown),
+    // without writing them a second time.
+    void CloseSaved();
 
     QString CurrentRef() const { return FCurrentRef; }
     QString WindowNamespace() const { return FWindowNamespace; }
@@ -106,6 +109,7 @@ private:
     QPointer<TNamespaceVisualizer> FVisualizer;
     QString FWindowNamespace;
     bool FClosed = false;
+    bool FSaved = false;
     bool FKeepHidden = false;
     QWidget *FPages;
     QGridLayout *FPagesLayout;

@@ -1,5 +1,6 @@
 // The main form: tray menu, start-up and shutdown against a real database
 // file, the activity log and its window, Hide/Unhide, the checkpoint.
+#include "dialogs/frmFirstLaunch.h"
 #include "shell/Guarded.h"
 #include "shell/core/LogFile.h"
 #include "shell/frmLog.h"
@@ -11,12 +12,15 @@
 #include "topic/TopicViewer.h"
 #include "topic/frmTopic.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -122,6 +126,10 @@ private slots:
         ErrorBoxHook = [this](const QString &m) { FErrors << m; };
     }
     void cleanup() {
+        // A quit requested outside the application's event loop would end the
+        // next test's modal loops at once: let it take effect here.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        QCoreApplication::exec();
         ErrorBoxHook = nullptr;
         delete FExe;
         delete FData;
@@ -470,7 +478,7 @@ private slots:
         QVERIFY(a.isVisible() && b.isVisible() && c.isVisible());
         QVERIFY(form.aHide->isVisible() && form.aHide->isEnabled());
         QVERIFY(!form.aUnhide->isVisible() && !form.aUnhide->isEnabled());
-        QTRY_VERIFY(b.isActiveWindow()); // the window active at Hide ends up uppermost
+        // None of them is a topic window: Unhide brings no particular one forward.
 
         // A window closed while hidden is left out; the others come back.
         form.aHide->trigger();
@@ -583,6 +591,220 @@ private slots:
         form.aSettings->trigger();
         QCOMPARE(seen, QStringLiteral("Settings"));
         QCOMPARE(form.frmSettings(), form.frmSettings());
+    }
+
+    // "active.window" names the topic window that is active at shutdown, and
+    // is removed when none is, even if one was active a moment before.
+    void activeWindowAtShutdown() {
+        Settings().SetValue("database", DbPath());
+        {
+            TfrmMain form(Paths());
+            QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+            form.OpenReference("Work:Plan", "", false);
+            TfrmTopic *plan = TopicWindows(form).first();
+            QVERIFY(QTest::qWaitForWindowActive(plan));
+            form.FormClose();
+            QCOMPARE(Properties()->Value("active.window"), QStringLiteral("Work:Plan"));
+        }
+        ResetPropertiesForTests();
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        QCOMPARE(Properties()->Value("active.window"), QStringLiteral("Work:Plan"));
+        form.Timer1Timer();
+        TfrmTopic *plan = TopicWindows(form).first();
+        QVERIFY(QTest::qWaitForWindowActive(plan));
+        form.aShowLog->trigger();
+        form.frmLog()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.frmLog()));
+        QVERIFY(!TopicRegistry().ActiveTopicWindow());
+        form.FormClose();
+        QVERIFY(!Properties()->HasKey("active.window"));
+        QVERIFY(!Meta(DbPath(), "properties").contains("active.window"));
+    }
+
+    // Answers the modal boxes that come up, in order: each entry names the
+    // object name of the button to click (an empty name accepts a plain box).
+    // Returns the texts of the boxes answered.
+    QStringList *AnswerBoxes(QStringList buttons) {
+        auto *seen = new QStringList;
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer, seen, buttons]() mutable {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            seen->append(box->text());
+            const QString name = buttons.isEmpty() ? QString() : buttons.takeFirst();
+            QAbstractButton *button =
+                name.isEmpty() ? box->buttons().value(0) : box->findChild<QAbstractButton *>(name);
+            if (!button) // a standard button named by its text
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text().remove('&') == name)
+                        button = b;
+            QVERIFY2(button, qPrintable(name));
+            button->click();
+            if (buttons.isEmpty())
+                timer->stop();
+        });
+        timer->start();
+        return seen;
+    }
+
+    // Quit while another program reads the file: the commit cannot finish,
+    // the program stays as it was with the error shown; once the reader is
+    // gone, Quit commits everything.
+    void quitBlockedByReader() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Kept", "", false);
+        TfrmTopic *window = TopicWindows(form).first();
+        Type(window, "Kept", "typed before quit");
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open(DbPath().toUtf8().constData(), &reader), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM topic;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        std::unique_ptr<QStringList> seen(AnswerBoxes({"btnKeepRunning"}));
+        form.aQuit->trigger();
+        QCOMPARE(seen->size(), 1);
+        QVERIFY2(seen->first().contains("database is locked"), qPrintable(seen->first()));
+        QVERIFY(!form.Closed());
+        QVERIFY(form.Store());
+        QVERIFY(window->isVisible());
+        QVERIFY(form.tCommit->isActive());
+        QVERIFY(!CommittedTopics(DbPath()).value("Kept").second.contains("typed before quit"));
+
+        sqlite3_exec(reader, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        form.aQuit->trigger();
+        QVERIFY(form.Closed());
+        QVERIFY(!form.Store());
+        QVERIFY(CommittedTopics(DbPath()).value("Kept").second.contains("typed before quit"));
+        QCOMPARE(Descriptions(form).last(), QStringLiteral("Session End"));
+        QCOMPARE(form.ExitStatus(), 0);
+    }
+
+    // The database file is deleted while the program runs: Quit cannot
+    // commit, and "Save a copy as..." keeps everything, committed or not; the
+    // next start uses the copy.
+    void quitSavesCopyWhenFileIsGone() {
+        Settings().SetValue("database", DbPath());
+        const QString copy = FData->filePath("rescued.jdb");
+        TfrmMain form(Paths());
+        form.AskCopyPath = [copy] { return copy; };
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Rescued", "", false);
+        Type(TopicWindows(form).first(), "Rescued", "only in the open transaction");
+        QVERIFY(QFile::remove(DbPath()));
+        std::unique_ptr<QStringList> seen(AnswerBoxes({"btnSaveCopy", ""}));
+        form.aQuit->trigger();
+        QCOMPARE(seen->size(), 2);
+        QVERIFY(seen->at(1).contains("rescued.jdb"));
+        QVERIFY(
+            CommittedTopics(copy).value("Rescued").second.contains("only in the open transaction"));
+        QCOMPARE(Settings().Value("database"), copy);
+        QVERIFY(FErrors.isEmpty());
+        QCOMPARE(form.ExitStatus(), TfrmMain::FinalCommitFailedStatus);
+    }
+
+    // Quit without saving is possible, after an explicit confirmation.
+    void quitWithoutSavingAsksFirst() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Dropped", "", false);
+        QVERIFY(QFile::remove(DbPath()));
+        std::unique_ptr<QStringList> seen(
+            AnswerBoxes({"btnQuitWithoutSaving", "No", "btnQuitWithoutSaving", "Yes"}));
+        form.aQuit->trigger();
+        QCOMPARE(seen->size(), 4);
+        QVERIFY(seen->at(1).startsWith("Quit without saving?"));
+        QVERIFY(!form.Closed()); // nothing was committed
+        QCOMPARE(form.ExitStatus(), TfrmMain::FinalCommitFailedStatus);
+    }
+
+    // At a signal or the end of the desktop session a failed final commit shows
+    // no box: it is logged, and the program ends with a non-zero status.
+    void endSessionWithFailedCommit() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Late", "", false);
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open(DbPath().toUtf8().constData(), &reader), SQLITE_OK);
+        sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM topic;", nullptr, nullptr, nullptr);
+        form.EndSession();
+        sqlite3_exec(reader, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        QVERIFY(FErrors.isEmpty());
+        QVERIFY(Descriptions(form).filter("database is locked").size() >= 1);
+        QVERIFY(!form.Closed());
+        QCOMPARE(form.ExitStatus(), TfrmMain::FinalCommitFailedStatus);
+    }
+
+    // A First Launch choice that is not a notes database is reported, the
+    // dialog comes back, and the settings key is written only for a file that
+    // opened.
+    void firstLaunchBadChoiceAsksAgain() {
+        const QString text = FData->filePath("letter.txt");
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Dear diary, this is not a database at all.\n");
+        }
+        Settings().SetValue("database", "");
+        TfrmMain form(Paths());
+        QStringList answers{text, DbPath()};
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer, &answers] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "frmFirstLaunch" || answers.isEmpty())
+                return;
+            auto *dialog = qobject_cast<TfrmFirstLaunch *>(modal);
+            QVERIFY(dialog);
+            dialog->FileName = answers.takeFirst();
+            dialog->accept();
+            if (answers.isEmpty())
+                timer->stop();
+        });
+        timer->start();
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        QCOMPARE(FErrors.size(), 1);
+        QVERIFY2(FErrors.first().contains("letter.txt"), qPrintable(FErrors.first()));
+        QCOMPARE(Settings().Value("database"), DbPath());
+        QCOMPARE(form.DatabasePath(), DbPath());
+        QVERIFY(QFile::exists(text));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Dear diary, this is not a database at all.\n"));
+    }
+
+    // A second program on the same notes file is refused with a message that
+    // names it; the file is free again once the first one has ended.
+    void secondProgramOnSameFileRefused() {
+        Settings().SetValue("database", DbPath());
+        auto first = std::make_unique<TfrmMain>(Paths());
+        QCOMPARE(first->FormCreate(), TfrmMain::TStartup::Started);
+        QVERIFY(QFile::exists(DbPath() + ".lock"));
+        {
+            TfrmMain second(Paths()); // fails before it reads any properties
+            QCOMPARE(second.FormCreate(), TfrmMain::TStartup::Failed);
+            QCOMPARE(FErrors.size(), 1);
+            QVERIFY2(FErrors.first().startsWith("The notes file \"" +
+                                                QDir::toNativeSeparators(DbPath()) +
+                                                "\" is already open in another Jotwell"),
+                     qPrintable(FErrors.first()));
+            QVERIFY(!second.Timer1->isActive()); // no deferred step after a failed start
+        }
+        first->FormClose();
+        first.reset();
+        QVERIFY(!QFile::exists(DbPath() + ".lock"));
+        ResetPropertiesForTests();
+        TfrmMain again(Paths());
+        QCOMPARE(again.FormCreate(), TfrmMain::TStartup::Started);
     }
 
     // The end of the session runs the whole shutdown before returning.

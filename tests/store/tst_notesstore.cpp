@@ -544,8 +544,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(words);
         }
-        QCOMPARE(ExceptionText([&] { TNotesStore store(text); }),
-                 "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : file is not a database");
+        QCOMPARE(
+            ExceptionText([&] { TNotesStore store(text); }),
+            QStringLiteral("Failed to open database \"%1\" : file is not a database").arg(text));
         QFile f(text);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), words);
@@ -567,7 +568,7 @@ private slots:
         other.Execute("BEGIN EXCLUSIVE;");
         other.Execute("INSERT INTO tag (id, title) VALUES (1, 'theirs')");
         QCOMPARE(ExceptionText([&] { TNotesStore store(path); }),
-                 "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked");
+                 QStringLiteral("Failed to open database \"%1\" : database is locked").arg(path));
         other.Rollback();
         TNotesStore store(path);
         QCOMPARE(*store.GetMetaValue(QStringLiteral("m")), "kept");

@@ -101,7 +101,7 @@ private slots:
                  "Could not prepare SQL statement");
         // Opening needs the file too.
         QCOMPARE(ExceptionText([&] { TSQLiteDatabase third(path); }),
-                 "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : database is locked");
+                 QStringLiteral("Failed to open database \"%1\" : database is locked").arg(path));
         writer.Commit();
         QCOMPARE(reader.Query("SELECT a FROM t").RowCount(), 1);
     }
