@@ -3,6 +3,8 @@
 
 #include "topic/TopicViewer.h"
 
+#include <QPalette>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -18,6 +20,7 @@ private slots:
     void altRule();
     void openTopicWindowMode();
     void webAddresses();
+    void webAddressesInTheLinkColour();
     void tags();
     void linkFormattingSaved();
     void untouchedTopicKeepsItsBytes();
@@ -226,6 +229,31 @@ void TestTopicViewer::webAddresses() {
     for (const QTextLayout::FormatRange &r : v->document()->firstBlock().layout()->formats())
         drawn = drawn || (r.start == 4 && r.length == 25);
     QVERIFY(drawn);
+}
+
+// Web addresses take the link colour of the viewer's palette, so that a dark
+// colour scheme (light links) shows them, and follow a change of the palette.
+void TestTopicViewer::webAddressesInTheLinkColour() {
+    const auto drawnColour = [](TTopicViewer *v) {
+        for (const QTextLayout::FormatRange &r : v->document()->firstBlock().layout()->formats())
+            if (r.start == 4 && r.length == 19)
+                return r.format.foreground().color();
+        return QColor();
+    };
+    const QPalette original = QApplication::palette();
+    const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+    QPalette dark = original;
+    dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Link, QColor(0x80, 0xb0, 0xff));
+    QApplication::setPalette(dark);
+    TTopicViewer *v = OpenViewer("", "see https://example.org and more");
+    QCOMPARE(drawnColour(v), QColor(0x80, 0xb0, 0xff));
+
+    QPalette other = v->palette();
+    other.setColor(QPalette::Link, QColor(0xff, 0xc0, 0x40));
+    v->setPalette(other);
+    QCOMPARE(drawnColour(v), QColor(0xff, 0xc0, 0x40));
 }
 
 void TestTopicViewer::tags() {
