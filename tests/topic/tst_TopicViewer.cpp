@@ -17,6 +17,7 @@ private slots:
     void linkTable_data();
     void linkTable();
     void emptyWord();
+    void linkLettersSetting();
     void altRule();
     void openTopicWindowMode();
     void webAddresses();
@@ -155,6 +156,24 @@ void TestTopicViewer::emptyWord() {
     DoubleClickAt(blank, 3);
     QCOMPARE(int(TopicRegistry().TopicKeys().size()), keys);
     QVERIFY(FOpener->NewTopics.isEmpty());
+}
+
+// Without "LinkLetters" a link holds ASCII letters only; with "unicode" the
+// double-clicked word of any script is the link.
+void TestTopicViewer::linkLettersSetting() {
+    TTopicViewer *v = OpenViewer("", QString::fromUtf8("Käse Привет"));
+    DoubleClickAt(v, 1);
+    QVERIFY2(TopicRegistry().WindowByTopic("K"),
+             qPrintable(TopicRegistry().TopicKeys().join(',')));
+    Settings().SetValue("LinkLetters", "unicode");
+    DoubleClickAt(v, 1);
+    QVERIFY(TopicRegistry().WindowByTopic(QString::fromUtf8("KÄSE")));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(IsLinkFormatted(v, i), qPrintable(QString("char %1").arg(i)));
+    DoubleClickAt(v, 7);
+    QVERIFY2(TopicRegistry().WindowByTopic(QString::fromUtf8("ПРИВЕТ")),
+             qPrintable(TopicRegistry().TopicKeys().join(',')));
+    QCOMPARE(FOpener->NewTopics.size(), 3);
 }
 
 void TestTopicViewer::altRule() {
