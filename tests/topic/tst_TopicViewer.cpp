@@ -163,8 +163,7 @@ void TestTopicViewer::emptyWord() {
 void TestTopicViewer::linkLettersSetting() {
     TTopicViewer *v = OpenViewer("", QString::fromUtf8("Käse Привет"));
     DoubleClickAt(v, 1);
-    QVERIFY2(TopicRegistry().WindowByTopic("K"),
-             qPrintable(TopicRegistry().TopicKeys().join(',')));
+    QVERIFY2(TopicRegistry().WindowByTopic("K"), qPrintable(TopicRegistry().TopicKeys().join(',')));
     Settings().SetValue("LinkLetters", "unicode");
     DoubleClickAt(v, 1);
     QVERIFY(TopicRegistry().WindowByTopic(QString::fromUtf8("KÄSE")));
