@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -15,6 +16,20 @@ TNamespaceVisualizer::TNamespaceVisualizer(QWidget *parent) : QTextBrowser(paren
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page draws light grey boxes of its own; its text and links take the
+    // view's colours. Give the view the light colours the page was made for,
+    // whatever the desktop's scheme, so that a dark scheme's white text does
+    // not vanish on the grey. Roles set here are kept when the scheme changes.
+    QPalette light;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        light.setColor(group, QPalette::Base, Qt::white);
+        light.setColor(group, QPalette::Window, Qt::white);
+        light.setColor(group, QPalette::Text, Qt::black);
+        light.setColor(group, QPalette::WindowText, Qt::black);
+        light.setColor(group, QPalette::Link, QColor(0, 0, 255));
+        light.setColor(group, QPalette::LinkVisited, QColor(128, 0, 128));
+    }
+    setPalette(light);
     FPageFont = font();
     // The page's links carry topic references, not URLs: report the target
     // exactly as the page wrote it (QUrl would lower-case a "Namespace:").

@@ -3,6 +3,7 @@
 #include "shell/Desktop.h"
 #include "shell/Guarded.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -168,6 +171,31 @@ void TfrmAbout::CreateWidgets() {
         guarded([this] { htNews->setText(FNews->Text()); });
         emit NewsFinished();
     });
+}
+
+void TfrmAbout::showEvent(QShowEvent *event) {
+    const bool placedByCaller = testAttribute(Qt::WA_Moved);
+    QDialog::showEvent(event);
+    if (event->spontaneous() || placedByCaller)
+        return;
+    // Qt centres a dialog over its owner; the owner is the main form, which is
+    // never shown, so that would put the box at the screen's corner. Centre it
+    // on the screen the user works on instead.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        return;
+    QScreen *screen = nullptr;
+    if (const QWidget *active = QApplication::activeWindow(); active && active != this)
+        screen = active->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+    // As Qt does: not a position the user chose, so the next showing centres again.
+    setAttribute(Qt::WA_Moved, false);
 }
 
 void TfrmAbout::httpGrabberDoneStream(const QByteArray &body) {

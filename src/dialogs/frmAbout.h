@@ -71,6 +71,9 @@ signals:
     // The news fetch has ended, one way or the other.
     void NewsFinished();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void CreateWidgets();
     TNewsRequest *FNews = nullptr;

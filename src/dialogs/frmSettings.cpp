@@ -2,6 +2,7 @@
 
 #include "shell/Guarded.h"
 #include "store/Settings.h"
+#include "topic/core/LinkRule.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@ TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent) {
     chkNamespaceWindows = new QCheckBox(
         QStringLiteral("Open topics from different &namespaces in seperate windows"), this);
     chkNamespaceWindows->setObjectName(QStringLiteral("chkNamespaceWindows"));
+    chkLinkLetters = new QCheckBox(QStringLiteral("Links may use letters of every language"), this);
+    chkLinkLetters->setObjectName(QStringLiteral("chkLinkLetters"));
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -50,6 +53,7 @@ TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent) {
     layout->addWidget(Label2);
     layout->addSpacing(8);
     layout->addWidget(chkNamespaceWindows);
+    layout->addWidget(chkLinkLetters);
     layout->addStretch();
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -72,6 +76,8 @@ void TfrmSettings::FormShow() {
         cbNewWindow->setChecked(true);
     chkNamespaceWindows->setChecked(Settings().Value(QStringLiteral("NamespaceWindows")) ==
                                     QStringLiteral("yes"));
+    chkLinkLetters->setChecked(LinkLettersFromValue(Settings().Value(
+                                   QString::fromLatin1(LinkLettersKey))) == TLinkLetters::Unicode);
     // Start on the choice, so that Return presses OK.
     (cbNewTab->isChecked() ? cbNewTab : cbNewWindow)->setFocus();
 }
@@ -85,6 +91,13 @@ void TfrmSettings::btnOKClick() {
             Settings().SetValue(QStringLiteral("NamespaceWindows"), chkNamespaceWindows->isChecked()
                                                                         ? QStringLiteral("yes")
                                                                         : QStringLiteral("no"));
+            // The key is written once the choice differs from the default, so
+            // that a settings file that never had it stays as it was.
+            const QString linkLetters = QString::fromLatin1(LinkLettersKey);
+            if (chkLinkLetters->isChecked() || Settings().HasKey(linkLetters))
+                Settings().SetValue(linkLetters, LinkLettersValue(chkLinkLetters->isChecked()
+                                                                      ? TLinkLetters::Unicode
+                                                                      : TLinkLetters::Ascii));
             SaveSettings();
         },
         this);

@@ -7,8 +7,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// The settings dialog: where a double-clicked topic opens, and whether
-// namespaces get windows of their own. OK writes the settings file at once.
+// The settings dialog: where a double-clicked topic opens, whether namespaces
+// get windows of their own, and whether links may hold letters of every
+// language. OK writes the settings file at once.
 class TfrmSettings : public QDialog {
     Q_OBJECT
 
@@ -20,6 +21,7 @@ public:
     QRadioButton *cbNewWindow = nullptr;
     QRadioButton *cbNewTab = nullptr;
     QCheckBox *chkNamespaceWindows = nullptr;
+    QCheckBox *chkLinkLetters = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 

@@ -53,6 +53,10 @@ int RunJotwell(int argc, char *argv[]) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
                         QString::fromLatin1(kAlreadyRunning), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("AlreadyRunning"));
+        // A termination signal closes the box like its OK button, so that the
+        // end below (the settings file) still runs.
+        QObject::connect(&signalQuit, &TSignalQuit::Received, &box,
+                         [&box](int) { box.done(QMessageBox::Ok); });
         box.exec();
         return SaveSettingsAndEnd(0);
     }

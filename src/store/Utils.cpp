@@ -30,6 +30,58 @@ int WordCount(const QString &text) {
     return runs;
 }
 
+namespace {
+
+bool IsReaderWordChar(char32_t c) {
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'_';
+}
+
+// Whether c between before and after keeps one word: a hyphen or an
+// apostrophe between two word characters, a decimal or thousands separator
+// between two digits ("3.14", "1,000").
+bool JoinsWord(char32_t before, char32_t c, char32_t after) {
+    if (c == U'-' || c == U'\u2010' || c == U'\u2011' || c == U'\'' || c == U'\u2019')
+        return IsReaderWordChar(before) && IsReaderWordChar(after);
+    if (c == U'.' || c == U',')
+        return QChar::isDigit(before) && QChar::isDigit(after);
+    return false;
+}
+
+// The code point at i (a surrogate pair counts as one) and its length in QChars.
+char32_t CodePointAt(const QString &text, qsizetype i, qsizetype &length) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        length = 2;
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    }
+    length = 1;
+    return c.unicode();
+}
+
+} // namespace
+
+int ReaderWordCount(const QString &text) {
+    int words = 0;
+    bool inWord = false;
+    char32_t before = 0;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); i += length) {
+        const char32_t c = CodePointAt(text, i, length);
+        if (IsReaderWordChar(c)) {
+            if (!inWord)
+                ++words;
+            inWord = true;
+        } else if (inWord && i + length < text.size()) {
+            qsizetype afterLength = 0;
+            inWord = JoinsWord(before, c, CodePointAt(text, i + length, afterLength));
+        } else {
+            inWord = false;
+        }
+        before = c;
+    }
+    return words;
+}
+
 QString VolumeSerial(const QString &path) {
     if (path.isEmpty())
         return QString();

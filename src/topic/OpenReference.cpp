@@ -16,6 +16,10 @@ QString NamespaceWindowsSetting() {
     return v == QLatin1String("no") ? v : QStringLiteral("yes");
 }
 
+TLinkLetters LinkLettersSetting() {
+    return LinkLettersFromValue(Settings().Value(QString::fromLatin1(LinkLettersKey)));
+}
+
 void OpenTopicReference(const QString &reference, const QString &ns, bool newWindow,
                         const std::function<TfrmTopic *()> &createWindow) {
     const TTopicReference r = SplitReference(reference, ns);

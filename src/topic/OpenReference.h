@@ -1,5 +1,7 @@
 #pragma once
 
+#include "topic/core/LinkRule.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,6 +12,8 @@ class TfrmTopic;
 // "window" or "tab" (anything else), "NamespaceWindows" is "no" or "yes".
 QString OpenTopicSetting();
 QString NamespaceWindowsSetting();
+// The letters links may hold, from "LinkLetters" (absent: ASCII).
+TLinkLetters LinkLettersSetting();
 
 // Opens a topic by reference. A topic already open gets its tab selected
 // where it is (the window receives the focus when it is visible). Otherwise it

@@ -78,8 +78,9 @@ std::optional<QStringList> TTopicViewer::ListTags() {
 
 void TTopicViewer::FollowLink(bool altHeld) {
     const QTextCursor sel = textCursor();
-    const std::optional<TLinkTarget> link = ResolveLink(
-        toPlainText(), sel.selectionStart(), sel.selectionEnd() - sel.selectionStart(), FNamespace);
+    const std::optional<TLinkTarget> link =
+        ResolveLink(toPlainText(), sel.selectionStart(), sel.selectionEnd() - sel.selectionStart(),
+                    FNamespace, LinkLettersSetting());
     if (!link)
         return;
 
@@ -125,7 +126,7 @@ void TTopicViewer::mouseDoubleClickEvent(QMouseEvent *event) {
             const int at = CharacterAt(event->position().toPoint());
             if (at < 0 || at >= text.size())
                 return;
-            const TTextRange word = DoubleClickSelection(text, at);
+            const TTextRange word = DoubleClickSelection(text, at, LinkLettersSetting());
             QTextCursor cursor(document());
             cursor.setPosition(int(word.Start));
             cursor.setPosition(int(word.Start + word.Length), QTextCursor::KeepAnchor);

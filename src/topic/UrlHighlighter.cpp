@@ -2,9 +2,35 @@
 
 #include "topic/core/WebAddress.h"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTextCharFormat>
+#include <QTextDocument>
+#include <QWidget>
 
-TUrlHighlighter::TUrlHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
+namespace {
+// The editor a document belongs to: an editor's own document is owned by its
+// text control, which the editor owns. Nullptr for a document of no widget.
+QWidget *ViewOf(QObject *document) {
+    for (QObject *o = document; o; o = o->parent())
+        if (auto *widget = qobject_cast<QWidget *>(o))
+            return widget;
+    return nullptr;
+}
+} // namespace
+
+TUrlHighlighter::TUrlHighlighter(QTextDocument *document)
+    : QSyntaxHighlighter(document), FView(ViewOf(document)) {
+    if (FView)
+        FView->installEventFilter(this);
+}
+
+bool TUrlHighlighter::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == FView && event->type() == QEvent::PaletteChange)
+        rehighlight();
+    return QSyntaxHighlighter::eventFilter(watched, event);
+}
 
 void TUrlHighlighter::highlightBlock(const QString &text) {
     // Cheap test first: most blocks hold no address.
@@ -12,7 +38,8 @@ void TUrlHighlighter::highlightBlock(const QString &text) {
         !text.contains(QLatin1String("www."), Qt::CaseInsensitive))
         return;
     QTextCharFormat link;
-    link.setForeground(QColor(0, 0, 255));
+    link.setForeground(
+        (FView ? FView->palette() : QGuiApplication::palette()).color(QPalette::Link));
     link.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     for (const TWebAddress &a : FindWebAddresses(text))
         setFormat(int(a.Start), int(a.Length), link);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QSyntaxHighlighter>
 
-// Shows the web addresses of a topic's text as links. It only draws: the
-// document's own formatting, and so the stored RTF, stays as it is.
+class QWidget;
+
+// Shows the web addresses of a topic's text as links, in the link colour of
+// the palette of the editor that shows the document (it follows a change of
+// that palette). It only draws: the document's own formatting, and so the
+// stored RTF, stays as it is.
 class TUrlHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
@@ -11,4 +16,8 @@ public:
 
 protected:
     void highlightBlock(const QString &text) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> FView;
 };

@@ -393,8 +393,9 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
 void TfrmTopic::UpdateWordCount() {
     if (!FCurrentViewer)
         return;
-    lblWordCount->setText(QString::number(WordCount(FCurrentViewer->toPlainText())) +
-                          QStringLiteral(" words"));
+    const int words = ReaderWordCount(FCurrentViewer->toPlainText());
+    lblWordCount->setText(QString::number(words) +
+                          (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words")));
 }
 
 void TfrmTopic::tsTabsClick(int index) {

@@ -3,6 +3,7 @@
 #include "dialogs/frmAbout.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -129,6 +130,30 @@ private slots:
         TfrmAbout later(&news, nullptr);
         QCOMPARE(later.htNews->text(), QStringLiteral("early news"));
         QVERIFY(server.Request.toLower().contains("\r\nuser-agent: jedi-vcl\r\n"));
+    }
+
+    // The box's owner, the program's main form, is never shown: the box opens
+    // in the middle of the screen, each time it opens.
+    void centredOnTheScreen() {
+        TNewsServer server;
+        QWidget mainForm;
+        mainForm.setGeometry(0, 0, 200, 150);
+        TfrmAbout about(server.Url(), &mainForm);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (int shown = 0; shown < 2; ++shown) {
+            about.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&about));
+            const QPoint off = about.frameGeometry().center() - screen.center();
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("box at %1,%2 %3x%4 on a %5x%6 screen")
+                                    .arg(about.x())
+                                    .arg(about.y())
+                                    .arg(about.width())
+                                    .arg(about.height())
+                                    .arg(screen.width())
+                                    .arg(screen.height())));
+            about.hide();
+        }
     }
 
     void releaseNotesLink() {

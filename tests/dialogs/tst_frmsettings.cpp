@@ -57,6 +57,7 @@ private slots:
         QCOMPARE(text("cbNewTab"), "A new &tab of current window");
         QCOMPARE(text("chkNamespaceWindows"),
                  "Open topics from different &namespaces in seperate windows");
+        QCOMPARE(text("chkLinkLetters"), "Links may use letters of every language");
         QCOMPARE(text("btnOK"), "OK");
         QCOMPARE(text("btnCancel"), "Cancel");
         QVERIFY(dlg.btnOK->isDefault());
@@ -107,6 +108,41 @@ private slots:
         });
         QCOMPARE(again, int(QDialog::Accepted));
         QCOMPARE(SavedFile(), "OpenTopic=tab\r\nNamespaceWindows=no\r\n");
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    // "LinkLetters": the check box shows the key and writes it; a file that
+    // never had the key gets none while the box stays unchecked.
+    void linkLettersRoundTrip() {
+        TfrmSettings dlg;
+        Run(dlg, [&] {
+            QVERIFY(!dlg.chkLinkLetters->isChecked());
+            QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(SavedFile(), "OpenTopic=tab\r\nNamespaceWindows=yes\r\n");
+
+        Run(dlg, [&] {
+            dlg.chkLinkLetters->setChecked(true);
+            QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(SavedFile(), "OpenTopic=tab\r\nNamespaceWindows=yes\r\nLinkLetters=unicode\r\n");
+
+        Run(dlg, [&] {
+            QVERIFY(dlg.chkLinkLetters->isChecked());
+            dlg.chkLinkLetters->setChecked(false);
+            QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(SavedFile(), "OpenTopic=tab\r\nNamespaceWindows=yes\r\nLinkLetters=ascii\r\n");
+
+        // Any value but "unicode" is the ASCII rule; Cancel keeps it.
+        Settings().SetValue("LinkLetters", "Unicode");
+        const int result = Run(dlg, [&] {
+            QVERIFY(!dlg.chkLinkLetters->isChecked());
+            dlg.chkLinkLetters->setChecked(true);
+            QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(Settings().Value("LinkLetters"), "Unicode");
         QVERIFY(FErrors.isEmpty());
     }
 

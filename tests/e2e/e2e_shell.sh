@@ -278,6 +278,28 @@ if wait_for 15 started_up; then
         fail "the second instance showed no message box"
         kill "$SECOND" 2>/dev/null
     fi
+    # A termination signal while the box is up closes it and ends the second
+    # instance the normal way: it writes the settings file (removed here so
+    # that the write shows) and exits with 0.
+    for sig in TERM INT HUP; do
+        start_jotwell
+        SECOND=$JPID
+        if wait_for 10 window_exists "Information"; then
+            rm -f "$DOCS/Jotwell3.ini"
+            kill -"$sig" "$SECOND"
+            wait_exit "$SECOND" 5
+            expect_status $? 0
+            expect_settings "$DOCS/Jotwell3.ini" "database=$T/notes.jdb" "OpenTopic=tab" \
+                "NamespaceWindows=yes"
+            gone "$FIRST" && fail "the first instance ended"
+            pass "second instance's box, SIG$sig: a clean end"
+        else
+            fail "the second instance showed no message box"
+            kill "$SECOND" 2>/dev/null
+        fi
+        wait_for 5 bash -c '! xdotool search --onlyvisible --name "^Information$" | grep -q .' ||
+            fail "the box stayed after SIG$sig"
+    done
     stop_tray
     sleep 0.5
     start_jotwell

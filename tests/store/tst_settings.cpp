@@ -174,6 +174,38 @@ private slots:
         QCOMPARE(WordCount(text), count);
     }
 
+    void readerWordCount_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("blanks only") << " \t\r\n " << 0;
+        QTest::newRow("one word") << "word" << 1;
+        QTest::newRow("one word between blanks") << "  word\r\n" << 1;
+        QTest::newRow("sentence") << "Two words, then three." << 4;
+        QTest::newRow("Russian sentence") << QString::fromUtf8("Привет, как дела?") << 3;
+        QTest::newRow("accented letters") << QString::fromUtf8("naïve café") << 2;
+        QTest::newRow("combining mark") << QString::fromUtf8("cafe\u0301 au lait") << 3;
+        QTest::newRow("Japanese without blanks") << QString::fromUtf8("日本語のテキスト。") << 1;
+        QTest::newRow("letter outside the BMP") << QString::fromUtf8("\U00020000x y") << 2;
+        QTest::newRow("apostrophe") << "don't stop" << 2;
+        QTest::newRow("typographic apostrophe") << QString::fromUtf8("don\u2019t") << 1;
+        QTest::newRow("hyphenated") << "a well-known fact" << 3;
+        QTest::newRow("hyphens around a word") << "-x-" << 1;
+        QTest::newRow("dash between words") << "rock -- roll" << 2;
+        QTest::newRow("double hyphen") << "rock--roll" << 2;
+        QTest::newRow("quoted") << "'quoted' words" << 2;
+        QTest::newRow("numbers") << "3.14 and 1,000 or 42" << 5;
+        QTest::newRow("full stop after a number") << "It was 42. Then" << 4;
+        QTest::newRow("underscores") << "snake_case _x_" << 2;
+        QTest::newRow("punctuation runs") << "!!! ... ?? -- ''" << 0;
+        QTest::newRow("joined by punctuation") << "a/b a.b a,b" << 6;
+    }
+    void readerWordCount() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QCOMPARE(ReaderWordCount(text), count);
+    }
+
     void volumeSerialAndFolders() {
         QTemporaryDir dir;
         const QString serial = VolumeSerial(dir.path());

@@ -15,6 +15,7 @@ private slots:
     void linkRule_data();
     void linkRule();
     void linkRuleBlankSelection();
+    void linkLettersSetting();
     void newWindowDecision_data();
     void newWindowDecision();
     void webAddresses();
@@ -101,67 +102,121 @@ void TestTopicLogic::linkRule_data() {
     QTest::addColumn<QString>("wantNs");
     QTest::addColumn<int>("wantStart");
     QTest::addColumn<int>("wantLength");
+    QTest::addColumn<QString>("letters"); // "ascii", "unicode" or "both"
 
     QTest::newRow("plain word, default ns") << "an Ideas here" << 5 << ""
                                             << "Ideas"
-                                            << "" << 3 << 5;
+                                            << "" << 3 << 5 << "both";
     QTest::newRow("plain word, ns Work") << "an Ideas here" << 5 << "Work"
                                          << "Ideas"
-                                         << "Work" << 3 << 5;
+                                         << "Work" << 3 << 5 << "both";
     QTest::newRow("ns:title on title") << "see Work:Ideas now" << 11 << ""
                                        << "Ideas"
-                                       << "Work" << 4 << 10;
+                                       << "Work" << 4 << 10 << "both";
     QTest::newRow("ns:title on ns") << "see Work:Ideas now" << 5 << ""
                                     << "Ideas"
-                                    << "Work" << 4 << 10;
+                                    << "Work" << 4 << 10 << "both";
     QTest::newRow("ns:title on colon") << "see Work:Ideas now" << 8 << ""
                                        << "Ideas"
-                                       << "Work" << 4 << 10;
+                                       << "Work" << 4 << 10 << "both";
     QTest::newRow(":title after blank") << "go :Ideas" << 6 << "Work"
                                         << "Ideas"
-                                        << "" << 3 << 6;
+                                        << "" << 3 << 6 << "both";
     QTest::newRow(":title at line start") << "x\n:Ideas" << 4 << "Work"
                                           << "Ideas"
-                                          << "" << 2 << 6;
+                                          << "" << 2 << 6 << "both";
     QTest::newRow("colon clicked, blank before") << "a :Ideas" << 2 << "Work"
                                                  << "Ideas"
-                                                 << "" << 2 << 6;
+                                                 << "" << 2 << 6 << "both";
     QTest::newRow("comma stays out") << "Ideas, more" << 1 << ""
                                      << "Ideas"
-                                     << "" << 0 << 5;
+                                     << "" << 0 << 5 << "both";
     QTest::newRow("trailing blanks cut") << "Ideas   next" << 2 << ""
                                          << "Ideas"
-                                         << "" << 0 << 5;
+                                         << "" << 0 << 5 << "both";
     QTest::newRow("accented letter ends word") << QString::fromUtf8("naïve") << 0 << ""
                                                << "na"
-                                               << "" << 0 << 2;
+                                               << "" << 0 << 2 << "ascii";
     QTest::newRow("clicked behind accent") << QString::fromUtf8("naïve") << 4 << ""
                                            << "na"
-                                           << "" << 0 << 2;
+                                           << "" << 0 << 2 << "ascii";
     QTest::newRow("Work:Ideas:Draft on Ideas") << "Work:Ideas:Draft" << 6 << ""
                                                << "Draft"
-                                               << "Ideas" << 0 << 16;
+                                               << "Ideas" << 0 << 16 << "both";
     QTest::newRow("Work:Ideas:Draft on Work") << "Work:Ideas:Draft" << 1 << ""
                                               << "Ideas"
-                                              << "Work" << 0 << 10;
+                                              << "Work" << 0 << 10 << "both";
     QTest::newRow("colon behind word") << "Ideas: x" << 2 << "Work"
                                        << ""
-                                       << "Ideas" << 0 << 6;
+                                       << "Ideas" << 0 << 6 << "both";
     QTest::newRow("colon and blank after ns") << "Work: Ideas" << 4 << ""
                                               << ""
-                                              << "Work" << 0 << 5;
+                                              << "Work" << 0 << 5 << "both";
     QTest::newRow("bracket gives empty word") << "(x)" << 0 << "Work"
                                               << ""
-                                              << "Work" << 0 << 0;
+                                              << "Work" << 0 << 0 << "both";
     QTest::newRow("hyphen and underscore") << "a well-known_x b" << 4 << ""
                                            << "well-known_x"
-                                           << "" << 2 << 12;
+                                           << "" << 2 << 12 << "both";
     QTest::newRow("Default is a namespace") << "Default:Ideas" << 9 << "Work"
                                             << "Ideas"
-                                            << "Default" << 0 << 13;
+                                            << "Default" << 0 << 13 << "both";
     QTest::newRow("second line") << "first\nWork:Ideas" << 12 << ""
                                  << "Ideas"
-                                 << "Work" << 6 << 10;
+                                 << "Work" << 6 << 10 << "both";
+
+    // Letters of every language, with the "LinkLetters=unicode" setting; the
+    // same texts under the default ASCII rule for comparison.
+    const QString pair1 = QString::fromUtf8("\U00020000"); // a letter outside the BMP
+    const QString pair2 = QString::fromUtf8("\U00020001");
+    QTest::newRow("accented word, unicode")
+        << QString::fromUtf8("naïve") << 4 << "" << QString::fromUtf8("naïve") << "" << 0 << 5
+        << "unicode";
+    QTest::newRow("Grüße, ascii") << QString::fromUtf8("Grüße gut") << 1 << "Work"
+                                  << "Gr"
+                                  << "Work" << 0 << 2 << "ascii";
+    QTest::newRow("Grüße, unicode") << QString::fromUtf8("Grüße gut") << 1 << "Work"
+                                    << QString::fromUtf8("Grüße") << "Work" << 0 << 5 << "unicode";
+    QTest::newRow("Japanese, ascii") << QString::fromUtf8("見て 日本語 と") << 4 << "Work"
+                                     << ""
+                                     << "Work" << 3 << 0 << "ascii";
+    QTest::newRow("Japanese, unicode")
+        << QString::fromUtf8("見て 日本語 と") << 4 << "Work" << QString::fromUtf8("日本語")
+        << "Work" << 3 << 3 << "unicode";
+    QTest::newRow("Russian, ascii") << QString::fromUtf8("Привет, мир") << 2 << ""
+                                    << ""
+                                    << "" << 0 << 0 << "ascii";
+    QTest::newRow("Russian, unicode") << QString::fromUtf8("Привет, мир") << 2 << ""
+                                      << QString::fromUtf8("Привет") << "" << 0 << 6 << "unicode";
+    QTest::newRow("ns:title in Russian")
+        << QString::fromUtf8("Работа:Идеи") << 2 << "" << QString::fromUtf8("Идеи")
+        << QString::fromUtf8("Работа") << 0 << 11 << "unicode";
+    QTest::newRow("mixed ns:title, ascii") << QString::fromUtf8("see Küche:Rezepte now") << 12 << ""
+                                           << "Rezepte"
+                                           << "che" << 6 << 11 << "ascii";
+    QTest::newRow("mixed ns:title, unicode")
+        << QString::fromUtf8("see Küche:Rezepte now") << 12 << ""
+        << "Rezepte" << QString::fromUtf8("Küche") << 4 << 13 << "unicode";
+    QTest::newRow("combining mark, ascii") << QString::fromUtf8("cafe\u0301 ok") << 1 << ""
+                                           << "cafe"
+                                           << "" << 0 << 4 << "ascii";
+    QTest::newRow("combining mark, unicode")
+        << QString::fromUtf8("cafe\u0301 ok") << 1 << "" << QString::fromUtf8("cafe\u0301") << ""
+        << 0 << 5 << "unicode";
+    QTest::newRow("surrogate pairs, second half clicked")
+        << "x " + pair1 + pair2 + "y z" << 3 << "" << pair1 + pair2 + "y"
+        << "" << 2 << 5 << "unicode";
+    QTest::newRow("surrogate pairs, clicked behind")
+        << "x " + pair1 + pair2 + "y z" << 6 << "" << pair1 + pair2 + "y"
+        << "" << 2 << 5 << "unicode";
+    QTest::newRow("surrogate pair namespace") << pair1 + ":Ideas" << 4 << "Work"
+                                              << "Ideas" << pair1 << 0 << 8 << "unicode";
+    QTest::newRow("colon clicked before a surrogate pair")
+        << "a :" + pair1 + "b" << 2 << "Work" << pair1 + "b"
+        << "" << 2 << 4 << "unicode";
+    QTest::newRow("punctuation ends a word, unicode")
+        << QString::fromUtf8("Grüße, Welt") << 3 << "" << QString::fromUtf8("Grüße") << "" << 0 << 5
+        << "unicode";
 }
 
 void TestTopicLogic::linkRule() {
@@ -172,13 +227,33 @@ void TestTopicLogic::linkRule() {
     QFETCH(QString, wantNs);
     QFETCH(int, wantStart);
     QFETCH(int, wantLength);
-    const TTextRange sel = DoubleClickSelection(text, click);
-    const auto r = ResolveLink(text, sel.Start, sel.Length, viewerNs);
-    QVERIFY(r.has_value());
-    QCOMPARE(r->Word, wantWord);
-    QCOMPARE(r->Namespace, wantNs);
-    QCOMPARE(int(r->SelStart), wantStart);
-    QCOMPARE(int(r->SelLength), wantLength);
+    QFETCH(QString, letters);
+    QList<TLinkLetters> rules;
+    if (letters != "unicode")
+        rules.append(TLinkLetters::Ascii);
+    if (letters != "ascii")
+        rules.append(TLinkLetters::Unicode);
+    for (const TLinkLetters rule : rules) {
+        const TTextRange sel = DoubleClickSelection(text, click, rule);
+        const auto r = ResolveLink(text, sel.Start, sel.Length, viewerNs, rule);
+        const char *name = rule == TLinkLetters::Unicode ? "unicode" : "ascii";
+        QVERIFY2(r.has_value(), name);
+        QVERIFY2(r->Word == wantWord, qPrintable(name + (": word " + r->Word)));
+        QVERIFY2(r->Namespace == wantNs, qPrintable(name + (": namespace " + r->Namespace)));
+        QVERIFY2(
+            r->SelStart == wantStart && r->SelLength == wantLength,
+            qPrintable(
+                QStringLiteral("%1: range %2, %3").arg(name).arg(r->SelStart).arg(r->SelLength)));
+    }
+}
+
+void TestTopicLogic::linkLettersSetting() {
+    QCOMPARE(LinkLettersFromValue("unicode"), TLinkLetters::Unicode);
+    for (const char *value : {"", "ascii", "Unicode", "utf8"})
+        QVERIFY2(LinkLettersFromValue(value) == TLinkLetters::Ascii, value);
+    for (const TLinkLetters letters : {TLinkLetters::Ascii, TLinkLetters::Unicode})
+        QVERIFY(LinkLettersFromValue(LinkLettersValue(letters)) == letters);
+    QCOMPARE(LinkLettersValue(TLinkLetters::Ascii), QString("ascii"));
 }
 
 void TestTopicLogic::linkRuleBlankSelection() {

@@ -3,6 +3,8 @@
 
 #include "topic/TopicViewer.h"
 
+#include <QPalette>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,9 +17,11 @@ private slots:
     void linkTable_data();
     void linkTable();
     void emptyWord();
+    void linkLettersSetting();
     void altRule();
     void openTopicWindowMode();
     void webAddresses();
+    void webAddressesInTheLinkColour();
     void tags();
     void linkFormattingSaved();
     void untouchedTopicKeepsItsBytes();
@@ -154,6 +158,23 @@ void TestTopicViewer::emptyWord() {
     QVERIFY(FOpener->NewTopics.isEmpty());
 }
 
+// Without "LinkLetters" a link holds ASCII letters only; with "unicode" the
+// double-clicked word of any script is the link.
+void TestTopicViewer::linkLettersSetting() {
+    TTopicViewer *v = OpenViewer("", QString::fromUtf8("Käse Привет"));
+    DoubleClickAt(v, 1);
+    QVERIFY2(TopicRegistry().WindowByTopic("K"), qPrintable(TopicRegistry().TopicKeys().join(',')));
+    Settings().SetValue("LinkLetters", "unicode");
+    DoubleClickAt(v, 1);
+    QVERIFY(TopicRegistry().WindowByTopic(QString::fromUtf8("KÄSE")));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(IsLinkFormatted(v, i), qPrintable(QString("char %1").arg(i)));
+    DoubleClickAt(v, 7);
+    QVERIFY2(TopicRegistry().WindowByTopic(QString::fromUtf8("ПРИВЕТ")),
+             qPrintable(TopicRegistry().TopicKeys().join(',')));
+    QCOMPARE(FOpener->NewTopics.size(), 3);
+}
+
 void TestTopicViewer::altRule() {
     // "tab": a link in the same namespace opens as a tab of the same window...
     TTopicViewer *v = OpenViewer("Work", "one two three");
@@ -226,6 +247,31 @@ void TestTopicViewer::webAddresses() {
     for (const QTextLayout::FormatRange &r : v->document()->firstBlock().layout()->formats())
         drawn = drawn || (r.start == 4 && r.length == 25);
     QVERIFY(drawn);
+}
+
+// Web addresses take the link colour of the viewer's palette, so that a dark
+// colour scheme (light links) shows them, and follow a change of the palette.
+void TestTopicViewer::webAddressesInTheLinkColour() {
+    const auto drawnColour = [](TTopicViewer *v) {
+        for (const QTextLayout::FormatRange &r : v->document()->firstBlock().layout()->formats())
+            if (r.start == 4 && r.length == 19)
+                return r.format.foreground().color();
+        return QColor();
+    };
+    const QPalette original = QApplication::palette();
+    const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+    QPalette dark = original;
+    dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Link, QColor(0x80, 0xb0, 0xff));
+    QApplication::setPalette(dark);
+    TTopicViewer *v = OpenViewer("", "see https://example.org and more");
+    QCOMPARE(drawnColour(v), QColor(0x80, 0xb0, 0xff));
+
+    QPalette other = v->palette();
+    other.setColor(QPalette::Link, QColor(0xff, 0xc0, 0x40));
+    v->setPalette(other);
+    QCOMPARE(drawnColour(v), QColor(0xff, 0xc0, 0x40));
 }
 
 void TestTopicViewer::tags() {

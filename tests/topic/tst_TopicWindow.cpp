@@ -541,17 +541,23 @@ void TestTopicWindow::wordCountRule() {
     // Counted while typing only when the length moved by more than 5: at 6
     // ("one tw") and at 12 ("one two thre") characters.
     QTest::keyClicks(v, "one two three ");
-    QCOMPARE(w->lblWordCount->text(), QString("2 words"));
+    QCOMPARE(w->lblWordCount->text(), QString("3 words"));
     QTest::keyClicks(v, "x");
-    QCOMPARE(w->lblWordCount->text(), QString("2 words"));
+    QCOMPARE(w->lblWordCount->text(), QString("3 words"));
     // A tab change always counts.
     w->OpenTab("Other", "");
     w->ShowTopic("Count");
-    QCOMPARE(w->lblWordCount->text(), QString("3 words"));
+    QCOMPARE(w->lblWordCount->text(), QString("4 words"));
     // An empty text always counts.
     v->selectAll();
     QTest::keyClick(v, Qt::Key_Delete);
     QCOMPARE(w->lblWordCount->text(), QString("0 words"));
+    // One word is one, in the singular; words of any script count.
+    QTest::keyClicks(v, "single");
+    QCOMPARE(w->lblWordCount->text(), QString("1 word"));
+    v->setPlainText(QString::fromUtf8("Привет, как дела?"));
+    w->ShowTopic("Count");
+    QCOMPARE(w->lblWordCount->text(), QString("3 words"));
 }
 
 void TestTopicWindow::session() {

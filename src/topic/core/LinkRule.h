@@ -7,14 +7,22 @@
 // The wiki-link rule of the topic viewer, over the editor's plain text.
 // Positions are character positions as the editor counts them, from 0.
 
-// Characters a link may hold: ASCII letters, digits, "_" and "-". Everything
-// else (blanks, punctuation, the colon, line breaks, any non-ASCII character)
-// ends a link.
-bool IsLinkWordChar(QChar c);
+// The letters a link may hold. Ascii: ASCII letters, digits, "_" and "-", the
+// rule stored wikis were written with; every other character (blanks,
+// punctuation, the colon, line breaks, any non-ASCII character) ends a link.
+// Unicode: letters, combining marks and digits of every script, "_" and "-";
+// a letter outside the Basic Multilingual Plane (a surrogate pair) is one
+// character. The rest of the rule is the same in both.
+enum class TLinkLetters { Ascii, Unicode };
 
-// The character at pos is a link word character; positions outside the text
-// hold none.
-bool IsLinkWordCharAt(const QString &text, qsizetype pos);
+// The settings key that chooses the letters, and its reading: "unicode" is
+// Unicode; anything else, the key's absence included, is Ascii.
+inline constexpr const char *LinkLettersKey = "LinkLetters";
+TLinkLetters LinkLettersFromValue(const QString &value);
+QString LinkLettersValue(TLinkLetters letters);
+
+// Whether a link may hold the character (a code point).
+bool IsLinkWordChar(char32_t c, TLinkLetters letters = TLinkLetters::Ascii);
 
 // What a double-click turns into: the range to format as a link and the topic
 // to open (Word in Namespace).
@@ -31,7 +39,8 @@ struct TLinkTarget {
 // then nothing is formatted and nothing opens. viewerNamespace is used when no
 // namespace stands next to the word and no colon was seen.
 std::optional<TLinkTarget> ResolveLink(const QString &text, qsizetype selStart, qsizetype selLength,
-                                       const QString &viewerNamespace);
+                                       const QString &viewerNamespace,
+                                       TLinkLetters letters = TLinkLetters::Ascii);
 
 // Whether following a link asks for a new window, from the settings values
 // "OpenTopic" and "NamespaceWindows", the Alt key, and the link's namespace
@@ -42,9 +51,12 @@ bool LinkWantsNewWindow(const QString &openTopic, const QString &namespaceWindow
 // The selection an editor makes on a double-click at pos: a run of word
 // characters (letters and digits of any script, "_" and "-") around pos with the
 // blanks that follow it; on a blank the run of blanks; on any other character
-// that character alone. Returns start and length.
+// that character alone. Returns start and length. With Unicode letters a
+// surrogate pair is one character (the Ascii rule looks at single UTF-16
+// units, as it always has).
 struct TTextRange {
     qsizetype Start = 0;
     qsizetype Length = 0;
 };
-TTextRange DoubleClickSelection(const QString &text, qsizetype pos);
+TTextRange DoubleClickSelection(const QString &text, qsizetype pos,
+                                TLinkLetters letters = TLinkLetters::Ascii);

@@ -1,0 +1,83 @@
+// The overview's view under the desktop's colour scheme: its page is made for
+// light colours, and stays readable when the desktop's scheme is dark.
+#include "browse/NamespaceVisualizer.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+
+namespace {
+
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Link, QColor(0x80, 0xb0, 0xff));
+    return dark;
+}
+
+// Brightness apart, on the 0..255 scale of qGray.
+int Contrast(const QColor &a, const QColor &b) {
+    return qAbs(qGray(a.rgb()) - qGray(b.rgb()));
+}
+
+} // namespace
+
+class TestNamespaceVisualizer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QApplication::setPalette(QPalette()); }
+
+    // The names and links stand out from the page's grey boxes and its
+    // background whether the dark scheme was there before the view was made
+    // or came while it was shown; the page itself stays as it was.
+    void readableOnADarkScheme_data() {
+        QTest::addColumn<bool>("darkFirst");
+        QTest::newRow("dark before the view") << true;
+        QTest::newRow("dark while shown") << false;
+    }
+    void readableOnADarkScheme() {
+        QFETCH(bool, darkFirst);
+        if (darkFirst)
+            QApplication::setPalette(DarkPalette());
+        TNamespaceVisualizer view;
+        view.SetModelSource([](TNamespaceModel &model) {
+            model.AddTopics(QStringLiteral("Default"), {QStringLiteral("Home")});
+            model.AddTopics(QStringLiteral("Work"), {QStringLiteral("Ideas")});
+        });
+        view.resize(400, 300);
+        const QString page = view.PageHtml();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (!darkFirst) {
+            QApplication::setPalette(DarkPalette());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(view.PageHtml(), page);
+
+        const QColor boxGrey(0xDD, 0xDD, 0xDD); // the page's boxes
+        const QPalette &shown = view.viewport()->palette();
+        QVERIFY(qGray(shown.color(QPalette::Base).rgb()) > 200);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::Link}) {
+            const QColor c = shown.color(role);
+            QVERIFY2(Contrast(c, boxGrey) > 100 && Contrast(c, shown.color(QPalette::Base)) > 100,
+                     qPrintable(QStringLiteral("role %1 is %2").arg(int(role)).arg(c.name())));
+        }
+
+        // Drawn: a light page (below the boxes) with dark writing on it.
+        const QImage image = view.viewport()->grab().toImage();
+        QVERIFY(qGray(image.pixel(image.width() - 2, image.height() - 2)) > 200);
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = qMin(darkest, qGray(image.pixel(x, y)));
+        QVERIFY2(darkest < 80, qPrintable(QString::number(darkest)));
+    }
+};
+
+QTEST_MAIN(TestNamespaceVisualizer)
+#include "tst_NamespaceVisualizer.moc"
