@@ -4,6 +4,7 @@
 #include "store/RecoveryJournal.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -35,7 +36,7 @@ QString RecoveredTitle(const TRecoveryJournal::TEntry &entry, int attempt) {
     return title;
 }
 
-enum class TPlace { Original, AlreadyThere, NewTopic };
+enum class TPlace { Original, AlreadyThere, OwnTitle, NewTopic };
 
 } // namespace
 
@@ -47,6 +48,9 @@ QList<TRecoveredTopic> RestoreFromJournal(TNotesStore &store, TRecoveryJournal &
     // Decide every entry against the store as the last run left it, before any
     // topic is written or created.
     const QHash<int, TTopicRow> rows = TopicRows(store);
+    QSet<std::pair<QString, QString>> titles; // namespace and title of every topic
+    for (const TTopicRow &row : rows)
+        titles.insert({row.Namespace, row.Title});
     struct TPlan {
         const TRecoveryJournal::TEntry *Entry;
         TPlace Place;
@@ -66,6 +70,14 @@ QList<TRecoveredTopic> RestoreFromJournal(TNotesStore &store, TRecoveryJournal &
                 else if (*stored == entry.Content) // committed just before the run died
                     plan.Place = TPlace::AlreadyThere;
             }
+        } else if (row == rows.constEnd() &&
+                   entry.BaseFingerprint == TRecoveryJournal::Fingerprint(QByteArray()) &&
+                   !titles.contains({entry.Namespace, entry.Title})) {
+            // A topic created in the run that died (a link followed, then
+            // typed into): it started empty, and a missing topic is empty too;
+            // no topic has its title, so it overwrites nothing.
+            plan.Place = TPlace::OwnTitle;
+            titles.insert({entry.Namespace, entry.Title});
         }
         plans.append(plan);
     }
@@ -76,6 +88,10 @@ QList<TRecoveredTopic> RestoreFromJournal(TNotesStore &store, TRecoveryJournal &
         TRecoveredTopic topic{entry.Title, entry.Namespace, entry.Title, true};
         if (plan.Place == TPlace::Original) {
             store.SaveTopic(entry.TopicID, entry.Namespace, entry.Title, entry.Content, plan.Pos);
+        } else if (plan.Place == TPlace::OwnTitle) {
+            bool create = true;
+            const int id = store.GetTopicID(entry.Namespace, entry.Title, create);
+            store.SaveTopic(id, entry.Namespace, entry.Title, entry.Content, {});
         } else if (plan.Place == TPlace::NewTopic) {
             // A title taken already (a restore earlier in the same minute) gets a number.
             int id = -1;

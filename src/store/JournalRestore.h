@@ -21,7 +21,10 @@ struct TRecoveredTopic {
 // fingerprint equals the entry's base), keeping the stored window position; an
 // entry whose content the topic already holds needs no write. Otherwise it is
 // saved as a new topic "<title> (recovered <yyyy-MM-dd HH:mm>)" in the same
-// namespace, the time being the entry's, so that nothing is overwritten.
+// namespace, the time being the entry's, so that nothing is overwritten. A
+// topic that started empty and no longer exists (created in the run that died)
+// is made again under its own title when no other topic of its namespace has
+// that title.
 // Deletions are not redone: keeping a topic loses nothing.
 QList<TRecoveredTopic> RestoreFromJournal(TNotesStore &store, TRecoveryJournal &journal);
 

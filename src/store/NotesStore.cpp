@@ -441,6 +441,9 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
         else // an empty text value, never an empty blob
             FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
         TopicRowWritten(topicId, nsId, title);
+        // A row written back by id after a rollback never gets its id handed
+        // out again.
+        FNextTopicID = std::max(FNextTopicID, topicId + 1);
     });
 }
 

@@ -425,6 +425,48 @@ private slots:
                      "recovered before");
     }
 
+    // A topic made in the run that died (a link followed, then typed into)
+    // comes back under its own title; a title taken since gets the recovered one.
+    void restoreRecreatesATopicOfTheRunThatDied() {
+        const QString db = NewDatabasePath();
+        int fresh = -1;
+        {
+            TNotesStore store(db);
+            bool create = true;
+            store.GetTopicID(QString(), QStringLiteral("Taken"), create);
+            store.Checkpoint();
+            create = true;
+            fresh = store.GetTopicID(QString(), QStringLiteral("Fresh"), create);
+            TRecoveryJournal journal(db);
+            TRecoveryJournal::TEntry entry;
+            entry.TopicID = fresh;
+            entry.Title = QStringLiteral("Fresh");
+            entry.Content = "{\\rtf1 new words}";
+            entry.BaseFingerprint = TRecoveryJournal::Fingerprint(QByteArray());
+            entry.Written = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
+            journal.Write(entry);
+            // A second new topic whose title another topic has by now.
+            entry.TopicID = fresh + 1;
+            entry.Title = QStringLiteral("Taken");
+            journal.Write(entry);
+        }
+        // The run died before its commit: the new topics' rows are not there.
+        TSQLiteDatabase(db).Execute(QStringLiteral("DELETE FROM topic WHERE id >= ?"),
+                                    {qint64(fresh)});
+        TNotesStore store(db);
+        TRecoveryJournal journal(db);
+        const QList<TRecoveredTopic> recovered = RestoreFromJournal(store, journal);
+        QCOMPARE(recovered.size(), 2);
+        QCOMPARE(recovered[0].RestoredAs, QStringLiteral("Fresh"));
+        QVERIFY(recovered[0].IntoOriginal);
+        QCOMPARE(recovered[1].RestoredAs, QStringLiteral("Taken (recovered 2024-03-05 14:07)"));
+        QVERIFY(!recovered[1].IntoOriginal);
+        TTopicPos pos;
+        bool create = false;
+        QCOMPARE(store.GetTopic(store.GetTopicID(QString(), QStringLiteral("Fresh"), create), pos),
+                 QByteArray("{\\rtf1 new words}"));
+    }
+
     void restoreKeepsTheJournalWhenTheCommitFails() {
         const QString db = NewDatabasePath();
         int plan = -1;
@@ -493,7 +535,10 @@ private slots:
             });
             setrlimit(RLIMIT_FSIZE, &normal);
             std::signal(SIGXFSZ, previous);
-            QVERIFY2(failure.contains(QStringLiteral("disk I/O error")), qPrintable(failure));
+            // The store says it in plain words and has a transaction open again.
+            QVERIFY2(
+                failure.startsWith(QStringLiteral("Jotwell could not write to the notes file")),
+                qPrintable(failure));
         }
         // Everything since the checkpoint is gone from the store.
         QCOMPARE(Stored(store, alpha), "committed");
