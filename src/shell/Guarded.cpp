@@ -31,6 +31,16 @@ void ShowErrorBox(const QString &message, QWidget *parent) {
     QMessageBox::critical(parent, QApplication::applicationName(), message);
 }
 
+std::function<void(const QString &message)> InformationBoxHook;
+
+void ShowInformationBox(const QString &message, QWidget *parent) {
+    if (InformationBoxHook) {
+        InformationBoxHook(message);
+        return;
+    }
+    QMessageBox::information(parent, QApplication::applicationName(), message);
+}
+
 bool guarded(const std::function<void()> &body, QWidget *parent) {
     try {
         body();

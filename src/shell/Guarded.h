@@ -17,6 +17,11 @@ bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);
 void ShowErrorBox(const QString &message, QWidget *parent = nullptr);
 extern std::function<void(const QString &message)> ErrorBoxHook;
 
+// An information box captioned with the application title; the hook is for
+// tests, as with ShowErrorBox.
+void ShowInformationBox(const QString &message, QWidget *parent = nullptr);
+extern std::function<void(const QString &message)> InformationBoxHook;
+
 // While one lives, errors that guarded() and ShowErrorBox() would show in a box
 // go to the sink instead: for a shutdown that nobody is there to answer (a
 // termination signal, the end of the desktop session).

@@ -8,6 +8,7 @@
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
+#include "store/JournalRestore.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Settings.h"
@@ -15,6 +16,7 @@
 #include "topic/OpenReference.h"
 #include "topic/Session.h"
 #include "topic/TopicRegistry.h"
+#include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
 
 #include <QAction>
@@ -205,6 +207,7 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
             result = TStartup::Cancelled;
             return;
         }
+        OpenJournal();
         LoadProperties();
         FWindowList.clear();
         CreateTopicList();
@@ -336,13 +339,101 @@ TNotesStore &TfrmMain::NotesStore() {
 
 void TfrmMain::CommitStore() {
     TNotesStore &store = NotesStore();
+    if (FWriteBackDue)
+        WriteBackJournalNow();
     store.Checkpoint();
+    if (!FJournal)
+        return;
+    try {
+        FJournal->CommitSucceeded();
+    } catch (const std::exception &e) {
+        // The notes are committed; entries left behind hold what the file
+        // holds now, and a restore finds that and writes nothing.
+        LogMessage(QStringLiteral("Recovery journal: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmMain::TransactionLost(const QString &detail) {
     // The user is told in plain words by the error that follows; the log
     // keeps what SQLite said.
     LogMessage(QStringLiteral("The open transaction was rolled back: ") + detail);
+    FWriteBackDue = true;
+    try {
+        WriteBackJournalNow();
+    } catch (const std::exception &e) {
+        // Tried again before the next commit.
+        LogMessage(QStringLiteral("Writing back failed, will try again: ") +
+                   QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::WriteBackJournalNow() {
+    const int written = FJournal ? WriteBackJournal(NotesStore(), *FJournal) : 0;
+    FWriteBackDue = false;
+    LogMessage(QStringLiteral("Wrote back %1 topics from the recovery journal").arg(written));
+}
+
+void TfrmMain::OpenJournal() {
+    try {
+        FJournal = std::make_unique<TRecoveryJournal>(FDatabasePath);
+    } catch (const std::exception &e) {
+        // Jotwell still works without it, as it did before journals existed.
+        LogMessage(QStringLiteral("Recovery journal unavailable: ") + QString::fromUtf8(e.what()));
+        FJournalFailureShown = true;
+        ShowErrorBox(QStringLiteral("Jotwell cannot keep a recovery file beside your notes:\n%1"
+                                    "\n\nYour notes are saved as usual; a crash loses what was "
+                                    "typed since the last save.")
+                         .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    QStringList lines;
+    if (!FJournal->SetAsideFile().isEmpty()) {
+        LogMessage(QStringLiteral("Unreadable recovery journal kept as ") +
+                   FJournal->SetAsideFile());
+        lines << QStringLiteral("A recovery file that could not be read was kept as \"%1\".")
+                     .arg(QDir::toNativeSeparators(FJournal->SetAsideFile()));
+    }
+    if (FJournal->HasEntries()) {
+        LogMessage(QStringLiteral("Restoring from the recovery journal"));
+        const QList<TRecoveredTopic> recovered = RestoreFromJournal(*FStore, *FJournal);
+        if (!recovered.isEmpty())
+            lines << QStringLiteral("Jotwell did not end properly last time. What you had typed "
+                                    "was recovered:");
+        for (const TRecoveredTopic &topic : recovered) {
+            const QString ref = ReferenceText(topic.Namespace, topic.Title);
+            const QString as = ReferenceText(topic.Namespace, topic.RestoredAs);
+            LogMessage(topic.IntoOriginal ? QStringLiteral("  Recovered ") + ref
+                                          : QStringLiteral("  Recovered ") + ref +
+                                                QStringLiteral(" as ") + as);
+            lines << (topic.IntoOriginal ? QStringLiteral("  %1").arg(ref)
+                                         : QStringLiteral("  %1, saved as \"%2\" because the "
+                                                          "note was changed elsewhere")
+                                               .arg(ref, as));
+        }
+    }
+    if (!lines.isEmpty()) {
+        // Shown once start-up is over, so that it waits for nobody.
+        const QString text = lines.join(QLatin1Char('\n'));
+        QTimer::singleShot(0, this, [text] { ShowInformationBox(text); });
+    }
+}
+
+void TfrmMain::WriteJournal(const TRecoveryJournal::TEntry &entry) {
+    if (!FJournal)
+        return;
+    try {
+        FJournal->Write(entry);
+    } catch (const std::exception &e) {
+        // Typing goes on; the notes are still saved as usual. Said once.
+        if (FJournalFailureShown)
+            return;
+        FJournalFailureShown = true;
+        LogMessage(QStringLiteral("Recovery journal: ") + QString::fromUtf8(e.what()));
+        ShowErrorBox(QStringLiteral("Jotwell cannot write its recovery file:\n%1\n\nYour notes "
+                                    "are saved as usual; a crash loses what was typed since the "
+                                    "last save.")
+                         .arg(QString::fromUtf8(e.what())));
+    }
 }
 
 QFont TfrmMain::MainFormFont() const {
@@ -643,8 +734,15 @@ bool TfrmMain::SaveCopyAndSwitch() {
             : QStringLiteral("Your notes were saved to \"%1\". Jotwell will use "
                              "this file from its next start on.")
                   .arg(QDir::toNativeSeparators(copy)));
-    if (FJournalAfterCopy)
-        FJournalAfterCopy();
+    // The copy holds what the journal kept for the old file.
+    if (FJournal) {
+        try {
+            FJournal->Clear();
+            FJournal->RemoveIfEmpty();
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("Recovery journal: ") + QString::fromUtf8(e.what()));
+        }
+    }
     return true;
 }
 
@@ -690,6 +788,15 @@ void TfrmMain::FormClose() {
     if (FStore) {
         FStore->Close(); // drops unused namespaces and commits; raises when it cannot
         FStore.reset();
+        if (FJournal) {
+            // Everything is committed: a clean end leaves no journal.
+            try {
+                FJournal->RemoveIfEmpty();
+            } catch (const std::exception &e) {
+                LogMessage(QStringLiteral("Recovery journal: ") + QString::fromUtf8(e.what()));
+            }
+            FJournal.reset();
+        }
         FDatabaseLock.reset();
         LogMessage(QStringLiteral("Session End"));
     }

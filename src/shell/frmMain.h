@@ -92,6 +92,8 @@ public:
     TNotesStore &NotesStore() override;
     // Commits the store; the checkpoint, Save and shutdown all go through it.
     void CommitStore() override;
+    void WriteJournal(const TRecoveryJournal::TEntry &entry) override;
+    TRecoveryJournal *Journal() const { return FJournal.get(); }
     QFont MainFormFont() const override;
     void TopicWindowClosed(TfrmTopic *window) override;
     QAction *AboutAction() override { return aAbout; }
@@ -153,6 +155,8 @@ private:
     bool ChooseAndOpenDatabase();
     void OpenStore();
     void TransactionLost(const QString &detail);
+    void OpenJournal();
+    void WriteBackJournalNow();
     void QuitUnattended();
     void EndProgram(int status);
     // The box shown when Quit cannot commit: true when the user took a way out
@@ -178,7 +182,9 @@ private:
     TShellPaths FPaths;
     std::unique_ptr<TDatabaseLock> FDatabaseLock;
     std::unique_ptr<TNotesStore> FStore;
-    std::function<void()> FJournalAfterCopy;
+    std::unique_ptr<TRecoveryJournal> FJournal;
+    bool FWriteBackDue = false;
+    bool FJournalFailureShown = false;
     // Every topic window made in this run, closed ones included; they go
     // before the store.
     std::vector<std::unique_ptr<TfrmTopic>> FTopicWindows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/RecoveryJournal.h"
+
 #include <QFont>
 #include <QString>
 
@@ -25,6 +27,10 @@ public:
     virtual QFont MainFormFont() const = 0;
     // A window closed: it leaves the main form's window list.
     virtual void TopicWindowClosed(TfrmTopic *window) = 0;
+    // Keeps what a viewer holds that is not committed yet in the recovery
+    // journal. Failures are the opener's to report; without a journal it does
+    // nothing.
+    virtual void WriteJournal(const TRecoveryJournal::TEntry &entry) { Q_UNUSED(entry); }
     // The main form's About command, shown last on every window's toolbar.
     virtual QAction *AboutAction() { return nullptr; }
 

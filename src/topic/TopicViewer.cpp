@@ -11,12 +11,14 @@
 #include "topic/core/WebAddress.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *opener)
     : QTextEdit(parent), FTopicWindow(window), FOpener(opener) {
@@ -25,6 +27,46 @@ TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *
     setAcceptRichText(true);
     setTabChangesFocus(false);
     FHighlighter = new TUrlHighlighter(document());
+    FJournalTimer = new QTimer(this);
+    FJournalTimer->setSingleShot(true);
+    FJournalTimer->setInterval(JournalPauseMs);
+    connect(FJournalTimer, &QTimer::timeout, this, [this] { JournalChanges(); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { DocumentChanged(); });
+}
+
+void TTopicViewer::DocumentChanged() {
+    if (!document()->isModified())
+        return;
+    // Restarting a timer is all a keystroke costs; the text is written once
+    // typing pauses, or after a long stretch of typing without a pause.
+    if (!FUnjournaledSince.isValid())
+        FUnjournaledSince.start();
+    if (FUnjournaledSince.elapsed() >= JournalLongestWaitMs)
+        JournalChanges();
+    else
+        FJournalTimer->start();
+}
+
+TRecoveryJournal::TEntry TTopicViewer::JournalEntry(const QByteArray &content, bool saved) const {
+    TRecoveryJournal::TEntry entry;
+    entry.TopicID = FTopicID;
+    entry.Title = FTopicFile;
+    entry.Namespace = FNamespace;
+    entry.Content = content;
+    // The content last loaded or saved; the journal keeps the base of an entry
+    // it already holds, which is then the committed content.
+    entry.BaseFingerprint = TRecoveryJournal::Fingerprint(FStoredContent);
+    entry.Saved = saved;
+    entry.Written = QDateTime::currentDateTime();
+    return entry;
+}
+
+void TTopicViewer::JournalChanges() {
+    FJournalTimer->stop();
+    FUnjournaledSince.invalidate();
+    if (FTopicID < 0 || !document()->isModified())
+        return;
+    FOpener->WriteJournal(JournalEntry(rtf::WriteRtf(document()), false));
 }
 
 int TTopicViewer::TextLength() const {
@@ -58,8 +100,15 @@ void TTopicViewer::SaveNote(const QString &title, const QString &ns) {
     FOpener->LogMessage(QStringLiteral("Save note: ") + n + QLatin1Char(' ') + t);
     FNamespace = n;
     FTopicFile = t;
-    if (document()->isModified())
-        FStoredContent = rtf::WriteRtf(document());
+    if (document()->isModified()) {
+        const QByteArray content = rtf::WriteRtf(document());
+        // The journal holds what the open transaction holds until a commit: a
+        // transaction that SQLite rolls back is written again from it.
+        FOpener->WriteJournal(JournalEntry(content, true));
+        FStoredContent = content;
+        FJournalTimer->stop();
+        FUnjournaledSince.invalidate();
+    }
     FOpener->NotesStore().SaveTopic(FTopicID, n, t, FStoredContent, FPos);
     document()->setModified(false);
 }

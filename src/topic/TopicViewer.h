@@ -1,13 +1,16 @@
 #pragma once
 
 #include "store/NotesStore.h"
+#include "store/RecoveryJournal.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTextEdit>
 
 #include <optional>
 
 class ITopicOpener;
+class QTimer;
 class ITopicWindow;
 class TUrlHighlighter;
 
@@ -48,6 +51,14 @@ public:
     // after the editor selected the word under the mouse.
     void FollowLink(bool altHeld = false);
 
+    // Writes the text to the recovery journal now when it has changes that
+    // are not saved (normally done once typing pauses).
+    void JournalChanges();
+    // How long typing must pause before the journal gets the text, and how
+    // long continuous typing may go on without it.
+    static constexpr int JournalPauseMs = 2000;
+    static constexpr int JournalLongestWaitMs = 30000;
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -61,6 +72,8 @@ private:
     int CharacterAt(const QPoint &viewportPos) const;
     QString WebAddressAtPoint(const QPoint &viewportPos) const;
     void ViewerURLClick(const QString &address);
+    void DocumentChanged();
+    TRecoveryJournal::TEntry JournalEntry(const QByteArray &content, bool saved) const;
 
     ITopicWindow *FTopicWindow;
     ITopicOpener *FOpener;
@@ -74,6 +87,9 @@ private:
     // saving an untouched topic writes these bytes back unchanged, so nothing
     // that the RTF reader cannot hold (another editor's extras) is lost.
     QByteArray FStoredContent;
+    QTimer *FJournalTimer;
+    // Running from the first change the journal has not seen yet.
+    QElapsedTimer FUnjournaledSince;
     QString FPressedAddress;
     Qt::MouseButton FPressedButton = Qt::NoButton;
 };

@@ -13,6 +13,7 @@
 #include "topic/core/TopicReference.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -235,7 +236,9 @@ QStringList TfrmTopic::TabCaptions() const {
 
 qsizetype TfrmTopic::ViewerIndex(const QString &reference) const {
     for (qsizetype i = 0; i < FViewers.size(); ++i)
-        if (FViewers.at(i).Key.compare(reference, Qt::CaseInsensitive) == 0)
+        // Keys are upper-cased references; comparing upper case with upper
+        // case also matches titles whose upper case is longer ("ß" -> "SS").
+        if (FViewers.at(i).Key == reference.toUpper())
             return i;
     return -1;
 }
@@ -358,7 +361,7 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
         // The tab bar's own change handler would run this again for the tab.
         const QSignalBlocker block(tsTabs);
         for (int i = 0; i < tsTabs->count(); ++i)
-            if (TabCaption(i).compare(reference, Qt::CaseInsensitive) == 0)
+            if (TabCaption(i).toUpper() == reference.toUpper())
                 tsTabs->setCurrentIndex(i);
     }
     FCurrentRef = reference;
@@ -469,6 +472,7 @@ void TfrmTopic::aTopicDeleteExecute() {
                             this))
         return;
     const int id = viewer->TopicID();
+    const QString title = viewer->TopicFile(), ns = viewer->Namespace();
     // The tab that closes must be the deleted topic's own, or a still open
     // tab would write the deleted topic back later.
     for (int i = 0; i < tsTabs->count(); ++i) {
@@ -479,6 +483,15 @@ void TfrmTopic::aTopicDeleteExecute() {
     }
     aCloseTabExecute();
     FOpener.NotesStore().DeleteTopic(id);
+    // Until the next commit the deletion is one of the things a rolled-back
+    // transaction would have to do again.
+    TRecoveryJournal::TEntry deleted;
+    deleted.TopicID = id;
+    deleted.Title = title;
+    deleted.Namespace = ns;
+    deleted.Deleted = true;
+    deleted.Written = QDateTime::currentDateTime();
+    FOpener.WriteJournal(deleted);
 }
 
 void TfrmTopic::ViewerChange(TTopicViewer *viewer) {
