@@ -402,9 +402,9 @@ void TfrmMain::OpenJournal() {
         for (const TRecoveredTopic &topic : recovered) {
             const QString ref = ReferenceText(topic.Namespace, topic.Title);
             const QString as = ReferenceText(topic.Namespace, topic.RestoredAs);
-            LogMessage(topic.IntoOriginal ? QStringLiteral("  Recovered ") + ref
-                                          : QStringLiteral("  Recovered ") + ref +
-                                                QStringLiteral(" as ") + as);
+            LogMessage(topic.IntoOriginal
+                           ? QStringLiteral("  Recovered ") + ref
+                           : QStringLiteral("  Recovered ") + ref + QStringLiteral(" as ") + as);
             lines << (topic.IntoOriginal ? QStringLiteral("  %1").arg(ref)
                                          : QStringLiteral("  %1, saved as \"%2\" because the "
                                                           "note was changed elsewhere")

@@ -13,8 +13,8 @@
 #include "topic/core/TopicReference.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>

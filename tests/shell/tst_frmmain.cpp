@@ -7,6 +7,7 @@
 #include "shell/frmMain.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
+#include "store/RecoveryJournal.h"
 #include "store/Settings.h"
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
@@ -15,9 +16,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +31,9 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class TestFrmMain : public QObject {
     Q_OBJECT
@@ -805,6 +811,114 @@ private slots:
         ResetPropertiesForTests();
         TfrmMain again(Paths());
         QCOMPARE(again.FormCreate(), TfrmMain::TStartup::Started);
+    }
+
+    // A viewer's changes reach the journal when typing pauses and when saved;
+    // a commit clears them, and a clean end leaves no journal.
+    void journalFollowsTypingAndCommits() {
+        Settings().SetValue("database", DbPath());
+        const QString journalPath = TRecoveryJournal::PathFor(DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Draft", "", false);
+        TfrmTopic *window = TopicWindows(form).first();
+        Type(window, "Draft", "first words");
+        QVERIFY(!form.Journal()->HasEntries()); // typing alone writes nothing yet
+        // The pause: the journal gets the text without a save.
+        QTRY_VERIFY_WITH_TIMEOUT(form.Journal()->HasEntries(), TTopicViewer::JournalPauseMs * 3);
+        QList<TRecoveryJournal::TEntry> entries = form.Journal()->Entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().Title, QStringLiteral("Draft"));
+        QVERIFY(!entries.first().Saved);
+        QVERIFY(entries.first().Content.contains("first words"));
+        QVERIFY(!CommittedTopics(DbPath()).value("Draft").second.contains("first words"));
+
+        window->aSave->trigger(); // Save commits, and what it made durable leaves the journal
+        QVERIFY(!form.Journal()->HasEntries());
+        QVERIFY(CommittedTopics(DbPath()).value("Draft").second.contains("first words"));
+
+        Type(window, "Draft", " and more");
+        window->CurrentViewer()->JournalChanges();
+        QVERIFY(form.Journal()->HasEntries());
+        form.FormClose();
+        QVERIFY(!QFile::exists(journalPath));
+        QVERIFY(!QFile::exists(DbPath() + ".lock"));
+        QVERIFY(CommittedTopics(DbPath()).value("Draft").second.contains("and more"));
+    }
+
+    // A journal left by a run that died is put back at the next start, and
+    // the user is told which topics were recovered.
+    void journalRestoredAtStart() {
+        Settings().SetValue("database", DbPath());
+        int plan = -1;
+        {
+            TNotesStore store(DbPath());
+            bool create = true;
+            plan = store.GetTopicID("", "Plan", create);
+            store.SaveTopic(plan, "", "Plan", "{\\rtf1 committed}", {});
+        }
+        {
+            TRecoveryJournal journal(DbPath());
+            TRecoveryJournal::TEntry entry;
+            entry.TopicID = plan;
+            entry.Title = "Plan";
+            entry.Content = "{\\rtf1 typed before the crash}";
+            entry.BaseFingerprint = TRecoveryJournal::Fingerprint("{\\rtf1 committed}");
+            entry.Written = QDateTime::currentDateTime();
+            journal.Write(entry);
+        }
+        QStringList shown;
+        InformationBoxHook = [&shown](const QString &m) { shown.append(m); };
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        QTRY_COMPARE(shown.size(), 1);
+        InformationBoxHook = nullptr;
+        QVERIFY(shown.first().contains("recovered"));
+        QVERIFY(shown.first().contains("Plan"));
+        QVERIFY(Descriptions(form).contains("  Recovered Plan"));
+        QCOMPARE(CommittedTopics(DbPath()).value("Plan").second,
+                 QByteArray("{\\rtf1 typed before the crash}"));
+        QVERIFY(!form.Journal()->HasEntries());
+    }
+
+    // SQLite rolls back the open transaction when a write fails (here: the
+    // process may not grow files any more, as on a full disk). The text of a
+    // tab closed since the last commit is still in the journal and is written
+    // back; once writing works again, the next checkpoint commits all of it.
+    void rolledBackTransactionWrittenBack() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Kept", "", false);
+        TfrmTopic *window = TopicWindows(form).first();
+        form.tCommitTimer(); // the topic's row is committed
+        window->OpenTab("Closed", "");
+        Type(window, "Closed", "closed tab text");
+        window->aCloseTab->trigger(); // saved into the open transaction only
+        QCOMPARE(window->TabCaptions(), QStringList{"Kept"});
+        // More than the file may grow by, in lines the editor lays out quickly.
+        const QString big = (QString(79, QLatin1Char('k')) + QLatin1Char('\n')).repeated(2000);
+        Type(window, "Kept", big);
+
+        rlimit normal{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &normal), 0);
+        rlimit tight = normal;
+        tight.rlim_cur = QFileInfo(DbPath()).size() + 16384;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        emit form.tCommit->timeout({}); // fails: the transaction is rolled back
+        setrlimit(RLIMIT_FSIZE, &normal);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!FErrors.isEmpty());
+        QVERIFY2(FErrors.last().startsWith("Jotwell could not write to the notes file"),
+                 qPrintable(FErrors.last()));
+        QVERIFY(Descriptions(form).filter("The open transaction was rolled back").size() == 1);
+
+        form.tCommitTimer();
+        QCOMPARE(Descriptions(form).last(), QStringLiteral("Checkpoint finished."));
+        const auto committed = CommittedTopics(DbPath());
+        QVERIFY(committed.value("Closed").second.contains("closed tab text"));
+        QCOMPARE(committed.value("Kept").second.count(QByteArray(79, 'k')), 2000);
     }
 
     // The end of the session runs the whole shutdown before returning.
