@@ -97,8 +97,13 @@ struct CharState {
     int fg = 0;
     int bg = 0;
     uint8_t valign = 0; // 0 normal, 1 super, 2 sub
-    int href = -1;      // index into FStrings
-    int field = -1;     // index into FStrings
+    int weight = 0;     // a weight other than bold's or normal's, 0 = none
+    bool overline = false;
+    uint8_t caps = 0;      // QFont::Capitalization
+    int letterSpacing = 0; // twips
+    int wordSpacing = 0;   // twips
+    int href = -1;         // index into FStrings
+    int field = -1;        // index into FStrings
     bool hidden = false;
     bool operator==(const CharState &) const = default;
 };
@@ -106,11 +111,19 @@ struct CharState {
 struct ParaState {
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
     bool slmult = false;
-    uint8_t align = 0; // 0 left, 1 centre, 2 right, 3 justify
+    uint8_t align = 0; // 0 left, 1 centre, 2 right, 3 justify, 4 left given by \ql
     bool intbl = false;
     bool pagebb = false;
     bool hasIndent = false; // \li or \fi given
-    int pn = -1;            // index into FPnDefs
+    int lineDistance = 0;   // twips added between lines
+    bool pageAfter = false;
+    int heading = 0; // 1 = the top outline level, 0 = body text
+    int bg = 0;      // colour table index of the paragraph's shading
+    bool rtl = false;
+    bool nowrap = false;
+    int8_t hr = 0; // a horizontal rule below: 1 full width, 2 percentage, 3 fixed
+    int hrWidth = 0;
+    int pn = -1; // index into FPnDefs
     int ls = 0;
     int ilvl = 0;
     uint8_t tabKind = 0; // kind of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
@@ -396,6 +409,29 @@ enum class W : uint16_t {
     rtlmark,
     chftn,
     v,
+    // formatting a paste from HTML carries
+    caps,
+    scaps,
+    expnd,
+    expndtw,
+    outlinelevel,
+    cbpat,
+    rtlpar,
+    ltrpar,
+    clcbpat,
+    jwweight,
+    jwoverline,
+    jwcaps,
+    jwwordspacing,
+    jwlinedist,
+    jwpageba,
+    jwnowrap,
+    jwhr,
+    jwhrpct,
+    jwhrw,
+    jwtblborder,
+    jwtblpad,
+    jwtblspace,
 };
 
 const std::unordered_map<std::string_view, W> &WordTable() {
@@ -599,6 +635,28 @@ const std::unordered_map<std::string_view, W> &WordTable() {
         {"zwbo", W::zwbo},
         {"ltrmark", W::ltrmark},
         {"rtlmark", W::rtlmark},
+        {"caps", W::caps},
+        {"scaps", W::scaps},
+        {"expnd", W::expnd},
+        {"expndtw", W::expndtw},
+        {"outlinelevel", W::outlinelevel},
+        {"cbpat", W::cbpat},
+        {"rtlpar", W::rtlpar},
+        {"ltrpar", W::ltrpar},
+        {"clcbpat", W::clcbpat},
+        {"jwweight", W::jwweight},
+        {"jwoverline", W::jwoverline},
+        {"jwcaps", W::jwcaps},
+        {"jwwordspacing", W::jwwordspacing},
+        {"jwlinedist", W::jwlinedist},
+        {"jwpageba", W::jwpageba},
+        {"jwnowrap", W::jwnowrap},
+        {"jwhr", W::jwhr},
+        {"jwhrpct", W::jwhrpct},
+        {"jwhrw", W::jwhrw},
+        {"jwtblborder", W::jwtblborder},
+        {"jwtblpad", W::jwtblpad},
+        {"jwtblspace", W::jwtblspace},
     };
     return table;
 }
@@ -861,6 +919,11 @@ private:
     bool FRowEnded = false;
     bool FColPending = false; // a \cell moved past the last column
     QList<int> FCellX;
+    QList<int> FCellBg;  // colour index per cell of the row definition, 0 = none
+    int FNextCellBg = 0; // \clcbpat of the cell the next \cellx ends
+    int FRowBorder = -1; // the table's look from the row definition, twips; -1 = default
+    int FRowPadding = -1;
+    int FRowSpacing = -1;
     QList<int> FTableCellX;
 
     std::vector<PnDef> FPnDefs;
@@ -1665,6 +1728,31 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     }
     case W::b:
         c.bold = on();
+        c.weight = 0;
+        return;
+    case W::jwweight:
+        c.weight = Clamp(param, 1, 1000);
+        return;
+    case W::jwoverline:
+        c.overline = on();
+        return;
+    case W::caps:
+        c.caps = on() ? QFont::AllUppercase : QFont::MixedCase;
+        return;
+    case W::scaps:
+        c.caps = on() ? QFont::SmallCaps : QFont::MixedCase;
+        return;
+    case W::jwcaps:
+        c.caps = uint8_t(Clamp(param, 0, QFont::Capitalize));
+        return;
+    case W::expnd:
+        c.letterSpacing = Clamp(param, -MaxTwips / 5, MaxTwips / 5) * 5; // quarter points
+        return;
+    case W::expndtw:
+        c.letterSpacing = twips();
+        return;
+    case W::jwwordspacing:
+        c.wordSpacing = twips();
         return;
     case W::i:
         c.italic = on();
@@ -1789,7 +1877,7 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
         pa.slmult = on();
         return;
     case W::ql:
-        pa.align = 0;
+        pa.align = 4;
         return;
     case W::qc:
         pa.align = 1;
@@ -1835,6 +1923,54 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
     case W::pagebb:
         pa.pagebb = on();
         return;
+    case W::jwpageba:
+        pa.pageAfter = on();
+        return;
+    case W::jwlinedist:
+        pa.lineDistance = Clamp(param, 0, MaxTwips);
+        return;
+    case W::outlinelevel:
+        pa.heading = param >= 0 && param < 9 ? param + 1 : 0; // 9 is body text
+        return;
+    case W::cbpat:
+        pa.bg = Clamp(param, 0, 100000);
+        return;
+    case W::rtlpar:
+        pa.rtl = true;
+        return;
+    case W::ltrpar:
+        pa.rtl = false;
+        return;
+    case W::jwnowrap:
+        pa.nowrap = on();
+        return;
+    case W::jwhr:
+        pa.hr = 1;
+        return;
+    case W::jwhrpct:
+        pa.hr = 2;
+        pa.hrWidth = Clamp(param, 0, 100);
+        return;
+    case W::jwhrw:
+        pa.hr = 3;
+        pa.hrWidth = Clamp(param, 0, MaxTwips);
+        return;
+    case W::clcbpat:
+        if (!g.nestProps)
+            FNextCellBg = Clamp(param, 0, 100000);
+        return;
+    case W::jwtblborder:
+        if (!g.nestProps)
+            FRowBorder = Clamp(param, 0, MaxTwips);
+        return;
+    case W::jwtblpad:
+        if (!g.nestProps)
+            FRowPadding = Clamp(param, 0, MaxTwips);
+        return;
+    case W::jwtblspace:
+        if (!g.nestProps)
+            FRowSpacing = Clamp(param, 0, MaxTwips);
+        return;
     case W::ls:
         pa.ls = param;
         return;
@@ -1857,12 +1993,19 @@ void TRtfReader::ControlWord(std::string_view word, bool hasParam, int param, qs
             EndRow();
         return;
     case W::trowd:
-        if (!g.nestProps)
+        if (!g.nestProps) {
             FCellX.clear();
+            FCellBg.clear();
+            FNextCellBg = 0;
+            FRowBorder = FRowPadding = FRowSpacing = -1;
+        }
         return;
     case W::cellx:
-        if (!g.nestProps && FCellX.size() < 64)
+        if (!g.nestProps && FCellX.size() < 64) {
             FCellX.append(Clamp(param, -MaxTwips, MaxTwips));
+            FCellBg.append(FNextCellBg);
+        }
+        FNextCellBg = 0;
         return;
     // characters by name
     case W::emdash:
@@ -2097,8 +2240,20 @@ QTextCharFormat TRtfReader::FormatFor(const CharState &s) {
     if (fit != FFonts.constEnd() && !fit->name.isEmpty())
         f.setFontFamilies(QStringList{fit->name});
     f.setFontPointSize(s.sizeHp / 2.0);
-    if (s.bold)
+    if (s.weight > 0)
+        f.setFontWeight(s.weight);
+    else if (s.bold)
         f.setFontWeight(QFont::Bold);
+    if (s.overline)
+        f.setFontOverline(true);
+    if (s.caps != QFont::MixedCase)
+        f.setFontCapitalization(QFont::Capitalization(s.caps));
+    if (s.letterSpacing != 0) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(TwipsToPx(s.letterSpacing));
+    }
+    if (s.wordSpacing != 0)
+        f.setFontWordSpacing(TwipsToPx(s.wordSpacing));
     if (s.italic)
         f.setFontItalic(true);
     if (s.strike)
@@ -2213,9 +2368,9 @@ void TRtfReader::EnterTable() {
     const int cols = std::max<qsizetype>(1, FCellX.size());
     FPendingPar = false;
     QTextTableFormat tf;
-    tf.setCellPadding(2);
-    tf.setCellSpacing(0);
-    tf.setBorder(1);
+    tf.setCellPadding(FRowPadding >= 0 ? TwipsToPx(FRowPadding) : 2);
+    tf.setCellSpacing(FRowSpacing >= 0 ? TwipsToPx(FRowSpacing) : 0);
+    tf.setBorder(FRowBorder >= 0 ? TwipsToPx(FRowBorder) : 1);
     if (!FCellX.isEmpty())
         tf.setProperty(TableCellXProperty, QVariant::fromValue(FCellX));
     tf.setColumnWidthConstraints(ColumnWidths(FCellX, cols));
@@ -2265,6 +2420,16 @@ void TRtfReader::EndRow() {
         tf.setColumnWidthConstraints(ColumnWidths(FCellX, FTable->columns()));
         FTable->setFormat(tf);
     }
+    // The shading of the row's cells, as the row definition gives it.
+    for (int c = 0; c < FCellBg.size() && c < FTable->columns(); ++c) {
+        const int bg = FCellBg[c];
+        if (bg <= 0 || bg >= int(FColors.size()) || !FColors[bg])
+            continue;
+        QTextTableCell cell = FTable->cellAt(FRow, c);
+        QTextCharFormat cf = cell.format();
+        cf.setBackground(QBrush(*FColors[bg]));
+        cell.setFormat(cf);
+    }
     FRowEnded = true;
     FColPending = false;
 }
@@ -2297,16 +2462,41 @@ QTextBlockFormat TRtfReader::BlockFormatFor(const ParaState &p) {
         f.setLineHeight(TwipsToPx(p.sl), QTextBlockFormat::MinimumHeight);
     else if (p.sl < 0)
         f.setLineHeight(TwipsToPx(-p.sl), QTextBlockFormat::FixedHeight);
+    // Left and right are the page's sides; in a right-to-left paragraph Qt
+    // takes them the other way round unless told they are absolute.
+    const Qt::Alignment absolute = p.rtl ? Qt::AlignAbsolute : Qt::Alignment();
     if (p.align == 1)
         f.setAlignment(Qt::AlignHCenter);
     else if (p.align == 2)
-        f.setAlignment(Qt::AlignRight);
+        f.setAlignment(Qt::AlignRight | absolute);
     else if (p.align == 3)
         f.setAlignment(Qt::AlignJustify);
+    else if (p.align == 4 && p.rtl)
+        f.setAlignment(Qt::AlignLeft | absolute);
     if (!p.tabs.isEmpty())
         f.setTabPositions(p.tabs);
-    if (p.pagebb)
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (p.lineDistance > 0 && p.sl == 0)
+        f.setLineHeight(TwipsToPx(p.lineDistance), QTextBlockFormat::LineDistanceHeight);
+    if (p.pagebb || p.pageAfter)
+        f.setPageBreakPolicy(
+            QTextFormat::PageBreakFlags((p.pagebb ? QTextFormat::PageBreak_AlwaysBefore : 0) |
+                                        (p.pageAfter ? QTextFormat::PageBreak_AlwaysAfter : 0)));
+    if (p.heading > 0)
+        f.setHeadingLevel(p.heading);
+    if (p.bg > 0 && p.bg < int(FColors.size()) && FColors[p.bg])
+        f.setBackground(QBrush(*FColors[p.bg]));
+    if (p.rtl)
+        f.setLayoutDirection(Qt::RightToLeft);
+    if (p.nowrap)
+        f.setNonBreakableLines(true);
+    if (p.hr == 1)
+        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength());
+    else if (p.hr == 2)
+        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                      QTextLength(QTextLength::PercentageLength, p.hrWidth));
+    else if (p.hr == 3)
+        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                      QTextLength(QTextLength::FixedLength, TwipsToPx(p.hrWidth)));
     return f;
 }
 

@@ -17,7 +17,9 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace rtf {
 
@@ -75,14 +77,36 @@ bool IsJpeg(const QByteArray &b) {
 struct OutState {
     int font = -1;
     int sizeHp = -1;
-    bool bold = false;
+    int weight = QFont::Normal;
     bool italic = false;
     bool strike = false;
+    bool overline = false;
     QByteArray ul;
     int fg = 0;
     int bg = 0;
     int valign = 0;
+    int caps = QFont::MixedCase;
+    int letterSpacing = 0; // twips
+    int wordSpacing = 0;   // twips
 };
+
+// The HTML font size steps (<font size>, <h1>..<h6>, <big>, <small>) as Qt
+// applies them: a factor of the document's default size, which replaces any
+// point size the format holds.
+qreal SizeAdjustmentFactor(int adjustment) {
+    static const qreal factors[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+    return factors[std::clamp(adjustment + 2, 0, 6)];
+}
+
+// The brush of a format property as a colour, when it paints anything.
+std::optional<QColor> BrushColor(const QTextFormat &f, int property) {
+    if (!f.hasProperty(property))
+        return std::nullopt;
+    const QBrush b = f.brushProperty(property);
+    if (b.style() == Qt::NoBrush || b.color().alpha() == 0)
+        return std::nullopt;
+    return b.color();
+}
 
 class TRtfWriter {
 public:
@@ -100,6 +124,7 @@ private:
     void WriteImage(const QTextImageFormat &f);
     void WriteText(QStringView text, QByteArray &out);
     void WriteSymbolText(QStringView text);
+    qreal PointSizeOf(const QTextCharFormat &f) const;
     void Word(const char *word, int param) {
         FOut += '\\';
         FOut += word;
@@ -214,10 +239,23 @@ void TRtfWriter::WriteTable(QTextTable *table) {
         for (int c = 1; c <= cols; ++c)
             cellx.append(width * c);
     }
+    // The table's own look where it is not the one the reader gives a table.
+    QByteArray tableLook;
+    const QTextTableFormat tf = table->format();
+    if (const int border = PxToTwips(tf.border()); border != PxToTwips(1))
+        tableLook += "\\jwtblborder" + QByteArray::number(border);
+    if (const int padding = PxToTwips(tf.cellPadding()); padding != PxToTwips(2))
+        tableLook += "\\jwtblpad" + QByteArray::number(padding);
+    if (const int spacing = PxToTwips(tf.cellSpacing()); spacing != 0)
+        tableLook += "\\jwtblspace" + QByteArray::number(spacing);
     for (int r = 0; r < rows; ++r) {
-        FOut += "\\trowd\\trgaph108";
-        for (int x : cellx)
-            Word("cellx", x);
+        FOut += "\\trowd\\trgaph108" + tableLook;
+        for (int c = 0; c < cellx.size(); ++c) {
+            if (const auto bg =
+                    BrushColor(table->cellAt(r, c).format(), QTextFormat::BackgroundBrush))
+                Word("clcbpat", ColorIndex(*bg));
+            Word("cellx", cellx[c]);
+        }
         FOut += "\r\n";
         for (int c = 0; c < cols; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
@@ -312,8 +350,11 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
         break;
     }
     const QByteArray f = QByteArray::number(font);
+    // Qt draws a number without a suffix of its own with a full stop after it.
+    const QString suffix =
+        lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
     FOut += "{\\pntext\\f" + f + ' ';
-    WriteText(lf.numberPrefix() + num + lf.numberSuffix(), FOut);
+    WriteText(lf.numberPrefix() + num + suffix, FOut);
     const int level = lf.intProperty(ListLevelProperty);
     const QByteArray lvl =
         level > 0 ? "\\pnlvl" + QByteArray::number(level) : QByteArray("\\pnlvlbody");
@@ -324,9 +365,9 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
         WriteText(lf.numberPrefix(), FOut);
         FOut += '}';
     }
-    if (!lf.numberSuffix().isEmpty()) {
+    if (!suffix.isEmpty()) {
         FOut += "{\\pntxta ";
-        WriteText(lf.numberSuffix(), FOut);
+        WriteText(suffix, FOut);
         FOut += '}';
     }
     FOut += '}';
@@ -335,7 +376,8 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
 void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
     const QTextBlockFormat f = block.blockFormat();
     QTextList *list = block.textList();
-    qreal left = f.leftMargin();
+    // Qt indents a block by its indent steps besides its margin.
+    qreal left = f.leftMargin() + f.indent() * FDoc->indentWidth();
     qreal first = f.textIndent();
     if (list) {
         left += list->format().indent() * FDoc->indentWidth();
@@ -368,16 +410,30 @@ void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
         Word("sl", -PxToTwips(f.lineHeight()));
         FOut += "\\slmult0";
         break;
+    case QTextBlockFormat::LineDistanceHeight:
+        // Space added between lines: RTF has no word for it.
+        Word("jwlinedist", PxToTwips(f.lineHeight()));
+        break;
     default:
         break;
     }
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter)
+    const bool rtl = f.layoutDirection() == Qt::RightToLeft;
+    if (a & Qt::AlignHCenter) {
         FOut += "\\qc";
-    else if (a & Qt::AlignJustify)
+    } else if (a & Qt::AlignJustify) {
         FOut += "\\qj";
-    else if ((a & Qt::AlignRight) || ((a & Qt::AlignTrailing) && !(a & Qt::AlignAbsolute)))
+    } else if (rtl) {
+        // The side of the page the lines keep to: a right-to-left paragraph
+        // keeps to the right unless its alignment says otherwise.
+        const bool flipped = !(a & Qt::AlignAbsolute);
+        if (a & Qt::AlignLeft)
+            FOut += flipped ? "\\qr" : "\\ql";
+        else if (a & Qt::AlignRight)
+            FOut += flipped ? "\\ql" : "\\qr";
+    } else if ((a & Qt::AlignRight) || ((a & Qt::AlignTrailing) && !(a & Qt::AlignAbsolute))) {
         FOut += "\\qr";
+    }
     for (const QTextOption::Tab &t : f.tabPositions()) {
         if (t.type == QTextOption::CenterTab)
             FOut += "\\tqc";
@@ -389,6 +445,25 @@ void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
     }
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         FOut += "\\pagebb";
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
+        FOut += "\\jwpageba";
+    if (f.headingLevel() > 0)
+        Word("outlinelevel", std::min(f.headingLevel(), 9) - 1);
+    if (const auto bg = BrushColor(f, QTextFormat::BackgroundBrush))
+        Word("cbpat", ColorIndex(*bg));
+    if (f.layoutDirection() == Qt::RightToLeft)
+        FOut += "\\rtlpar";
+    if (f.nonBreakableLines())
+        FOut += "\\jwnowrap";
+    if (f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        // A horizontal rule (<hr>) drawn below the block.
+        const QTextLength width = f.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        FOut += "\\jwhr";
+        if (width.type() == QTextLength::PercentageLength)
+            Word("jwhrpct", int(std::lround(width.rawValue())));
+        else if (width.type() == QTextLength::FixedLength)
+            Word("jwhrw", PxToTwips(width.rawValue()));
+    }
 }
 
 void TRtfWriter::WriteCharFormat(const QTextCharFormat &f) {
@@ -398,18 +473,18 @@ void TRtfWriter::WriteCharFormat(const QTextCharFormat &f) {
         Word("f", font);
         FState.font = font;
     }
-    qreal pt = f.fontPointSize();
-    if (pt <= 0)
-        pt = FDefaultSize;
-    const int hp = std::max(2, int(std::lround(pt * 2)));
+    const int hp = std::clamp(int(std::lround(PointSizeOf(f) * 2)), 2, 3276);
     if (hp != FState.sizeHp) {
         Word("fs", hp);
         FState.sizeHp = hp;
     }
-    const bool bold = f.fontWeight() >= QFont::DemiBold;
-    if (bold != FState.bold) {
-        FOut += bold ? "\\b" : "\\b0";
-        FState.bold = bold;
+    // Bold for RTF readers; weights other than normal and bold kept besides.
+    const int weight = std::clamp(f.fontWeight(), 1, 1000);
+    if (weight != FState.weight) {
+        FOut += weight >= QFont::DemiBold ? "\\b" : "\\b0";
+        if (weight != QFont::Normal && weight != QFont::Bold)
+            Word("jwweight", weight);
+        FState.weight = weight;
     }
     if (f.fontItalic() != FState.italic) {
         FState.italic = f.fontItalic();
@@ -474,8 +549,53 @@ void TRtfWriter::WriteCharFormat(const QTextCharFormat &f) {
         FOut += valign == 1 ? "\\super" : valign == 2 ? "\\sub" : "\\nosupersub";
         FState.valign = valign;
     }
+    if (f.fontOverline() != FState.overline) {
+        FState.overline = f.fontOverline();
+        FOut += FState.overline ? "\\jwoverline" : "\\jwoverline0";
+    }
+    const int caps = f.hasProperty(QTextFormat::FontCapitalization) ? int(f.fontCapitalization())
+                                                                    : int(QFont::MixedCase);
+    if (caps != FState.caps) {
+        if (caps == QFont::MixedCase)
+            FOut += "\\caps0";
+        else if (caps == QFont::AllUppercase)
+            FOut += "\\caps";
+        else if (caps == QFont::SmallCaps)
+            FOut += "\\scaps";
+        else
+            Word("jwcaps", caps);
+        FState.caps = caps;
+    }
+    // Letter spacing as a length; a percentage of the font's own spacing has no RTF word.
+    const int letterSpacing = f.hasProperty(QTextFormat::FontLetterSpacing) &&
+                                      f.fontLetterSpacingType() == QFont::AbsoluteSpacing
+                                  ? PxToTwips(f.fontLetterSpacing())
+                                  : 0;
+    if (letterSpacing != FState.letterSpacing) {
+        Word("expndtw", letterSpacing);
+        FState.letterSpacing = letterSpacing;
+    }
+    const int wordSpacing =
+        f.hasProperty(QTextFormat::FontWordSpacing) ? PxToTwips(f.fontWordSpacing()) : 0;
+    if (wordSpacing != FState.wordSpacing) {
+        Word("jwwordspacing", wordSpacing);
+        FState.wordSpacing = wordSpacing;
+    }
     if (FOut.size() != mark)
         FOut += ' ';
+}
+
+// The size the text is drawn in, as Qt works it out: an HTML size step scales
+// the document's default size, a pixel size is converted at 96 dpi, and text
+// without a size has the document's default size.
+qreal TRtfWriter::PointSizeOf(const QTextCharFormat &f) const {
+    if (f.hasProperty(QTextFormat::FontSizeAdjustment))
+        return SizeAdjustmentFactor(f.intProperty(QTextFormat::FontSizeAdjustment)) * FDefaultSize;
+    if (f.fontPointSize() > 0)
+        return f.fontPointSize();
+    if (const int px = f.intProperty(QTextFormat::FontPixelSize); px > 0)
+        return px * 0.75;
+    return FDefaultSize;
 }
 
 void TRtfWriter::WriteRuns(const QTextBlock &block) {
@@ -571,8 +691,18 @@ void TRtfWriter::WriteImage(const QTextImageFormat &f) {
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
     }
-    const qreal w = f.width() > 0 ? f.width() : pixels.width();
-    const qreal h = f.height() > 0 ? f.height() : pixels.height();
+    // The size Qt shows: the picture's own, or the one given, with the other
+    // side in proportion when only one is.
+    qreal w = f.width();
+    qreal h = f.height();
+    if (w <= 0 && h <= 0) {
+        w = pixels.width();
+        h = pixels.height();
+    } else if (h <= 0) {
+        h = pixels.width() > 0 ? w * pixels.height() / pixels.width() : w;
+    } else if (w <= 0) {
+        w = pixels.height() > 0 ? h * pixels.width() / pixels.height() : h;
+    }
     FOut += IsJpeg(bytes) ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
     Word("picw", pixels.width());
     Word("pich", pixels.height());
