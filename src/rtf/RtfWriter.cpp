@@ -1,8 +1,8 @@
 // The RTF writer: rich-edit style RTF of a QTextDocument, deterministic.
 
-#include "rtf/CodePage.h"
 #include "rtf/Rtf.h"
 #include "rtf/RtfFormat.h"
+#include "rtf/core/CodePage.h"
 
 #include <QBuffer>
 #include <QHash>
