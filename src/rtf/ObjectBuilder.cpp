@@ -253,8 +253,10 @@ bool TObjectBuilder::FinishPicture(qsizetype end) {
         w = TwipsToPx(pf.goalw) * pf.scalex / 100.0;
         h = TwipsToPx(pf.goalh) * pf.scaley / 100.0;
     } else if (usable) {
-        w = pixels.width() * pf.scalex / 100.0;
-        h = pixels.height() * pf.scaley / 100.0;
+        // In floating point: a picture millions of pixels high, scaled up,
+        // is past the range of int.
+        w = qreal(pixels.width()) * pf.scalex / 100.0;
+        h = qreal(pixels.height()) * pf.scaley / 100.0;
     } else if (pf.picw > 0 && pf.pich > 0) {
         // Metafile extents are in hundredths of a millimetre.
         w = pf.picw / 2540.0 * 96.0 * pf.scalex / 100.0;
