@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace rtf {
 
@@ -120,7 +121,8 @@ private:
     void WriteParagraphProps(const QTextBlock &block);
     void WriteListLeadIn(const QTextBlock &block);
     void WriteRuns(const QTextBlock &block);
-    void WriteCharFormat(const QTextCharFormat &f);
+    OutState WantedState(const QTextCharFormat &f);
+    void WriteCharFormat(const OutState &wanted);
     void WriteImage(const QTextImageFormat &f);
     void WriteText(QStringView text, QByteArray &out);
     void WriteSymbolText(QStringView text);
@@ -141,6 +143,8 @@ private:
     QList<QRgb> FColors;
     QHash<QRgb, int> FColorIndex;
     OutState FState;
+    // The wanted state of each character format the document uses, by its index.
+    std::vector<std::optional<OutState>> FWanted;
     QString FDefaultFamily;
     qreal FDefaultSize = 10;
     // The list item run being written: the same \pn group for consecutive items.
@@ -466,121 +470,106 @@ void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
     }
 }
 
-void TRtfWriter::WriteCharFormat(const QTextCharFormat &f) {
-    const qsizetype mark = FOut.size();
-    const int font = FontIndex(FamilyOf(f));
-    if (font != FState.font) {
-        Word("f", font);
-        FState.font = font;
-    }
-    const int hp = std::clamp(int(std::lround(PointSizeOf(f) * 2)), 2, 3276);
-    if (hp != FState.sizeHp) {
-        Word("fs", hp);
-        FState.sizeHp = hp;
-    }
-    // Bold for RTF readers; weights other than normal and bold kept besides.
-    const int weight = std::clamp(f.fontWeight(), 1, 1000);
-    if (weight != FState.weight) {
-        FOut += weight >= QFont::DemiBold ? "\\b" : "\\b0";
-        if (weight != QFont::Normal && weight != QFont::Bold)
-            Word("jwweight", weight);
-        FState.weight = weight;
-    }
-    if (f.fontItalic() != FState.italic) {
-        FState.italic = f.fontItalic();
-        FOut += FState.italic ? "\\i" : "\\i0";
-    }
-    if (f.fontStrikeOut() != FState.strike) {
-        FState.strike = f.fontStrikeOut();
-        FOut += FState.strike ? "\\strike" : "\\strike0";
-    }
-    QByteArray ul;
+// What a character format is in RTF terms. The first use of a font or colour
+// puts it into its table, so tables are in the order of first use.
+OutState TRtfWriter::WantedState(const QTextCharFormat &f) {
+    OutState w;
+    w.font = FontIndex(FamilyOf(f));
+    w.sizeHp = std::clamp(int(std::lround(PointSizeOf(f) * 2)), 2, 3276);
+    w.weight = std::clamp(f.fontWeight(), 1, 1000);
+    w.italic = f.fontItalic();
+    w.strike = f.fontStrikeOut();
     switch (f.underlineStyle()) {
     case QTextCharFormat::NoUnderline:
         break;
     case QTextCharFormat::DotLine:
-        ul = "uld";
+        w.ul = "uld";
         break;
     case QTextCharFormat::DashUnderline:
-        ul = "uldash";
+        w.ul = "uldash";
         break;
     case QTextCharFormat::DashDotLine:
-        ul = "uldashd";
+        w.ul = "uldashd";
         break;
     case QTextCharFormat::DashDotDotLine:
-        ul = "uldashdd";
+        w.ul = "uldashdd";
         break;
     case QTextCharFormat::WaveUnderline:
-        ul = "ulwave";
+        w.ul = "ulwave";
         break;
     case QTextCharFormat::SingleUnderline: {
         const QString kind = f.stringProperty(UnderlineKindProperty);
-        ul = kind.isEmpty() ? QByteArray("ul") : kind.toLatin1();
+        w.ul = kind.isEmpty() ? QByteArray("ul") : kind.toLatin1();
         break;
     }
     default:
-        ul = "ul";
+        w.ul = "ul";
         break;
     }
-    if (ul != FState.ul) {
-        FOut += ul.isEmpty() ? QByteArray("\\ulnone") : "\\" + ul;
-        FState.ul = ul;
+    w.fg = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+               ? ColorIndex(f.foreground().color())
+               : 0;
+    w.bg = f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
+               ? ColorIndex(f.background().color())
+               : 0;
+    w.valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
+               : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
+                                                                          : 0;
+    w.overline = f.fontOverline();
+    w.caps = f.hasProperty(QTextFormat::FontCapitalization) ? int(f.fontCapitalization())
+                                                            : int(QFont::MixedCase);
+    // Letter spacing as a length; a percentage of the font's own spacing has no RTF word.
+    w.letterSpacing = f.hasProperty(QTextFormat::FontLetterSpacing) &&
+                              f.fontLetterSpacingType() == QFont::AbsoluteSpacing
+                          ? PxToTwips(f.fontLetterSpacing())
+                          : 0;
+    w.wordSpacing =
+        f.hasProperty(QTextFormat::FontWordSpacing) ? PxToTwips(f.fontWordSpacing()) : 0;
+    return w;
+}
+
+// The words that change the character state to the one wanted.
+void TRtfWriter::WriteCharFormat(const OutState &w) {
+    const qsizetype mark = FOut.size();
+    if (w.font != FState.font)
+        Word("f", w.font);
+    if (w.sizeHp != FState.sizeHp)
+        Word("fs", w.sizeHp);
+    // Bold for RTF readers; weights other than normal and bold kept besides.
+    if (w.weight != FState.weight) {
+        FOut += w.weight >= QFont::DemiBold ? "\\b" : "\\b0";
+        if (w.weight != QFont::Normal && w.weight != QFont::Bold)
+            Word("jwweight", w.weight);
     }
-    const int fg =
-        f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-            ? ColorIndex(f.foreground().color())
-            : 0;
-    if (fg != FState.fg) {
-        Word("cf", fg);
-        FState.fg = fg;
-    }
-    const int bg =
-        f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
-            ? ColorIndex(f.background().color())
-            : 0;
-    if (bg != FState.bg) {
-        Word("highlight", bg);
-        FState.bg = bg;
-    }
-    const int valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
-                       : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
-                                                                                  : 0;
-    if (valign != FState.valign) {
-        FOut += valign == 1 ? "\\super" : valign == 2 ? "\\sub" : "\\nosupersub";
-        FState.valign = valign;
-    }
-    if (f.fontOverline() != FState.overline) {
-        FState.overline = f.fontOverline();
-        FOut += FState.overline ? "\\jwoverline" : "\\jwoverline0";
-    }
-    const int caps = f.hasProperty(QTextFormat::FontCapitalization) ? int(f.fontCapitalization())
-                                                                    : int(QFont::MixedCase);
-    if (caps != FState.caps) {
-        if (caps == QFont::MixedCase)
+    if (w.italic != FState.italic)
+        FOut += w.italic ? "\\i" : "\\i0";
+    if (w.strike != FState.strike)
+        FOut += w.strike ? "\\strike" : "\\strike0";
+    if (w.ul != FState.ul)
+        FOut += w.ul.isEmpty() ? QByteArray("\\ulnone") : "\\" + w.ul;
+    if (w.fg != FState.fg)
+        Word("cf", w.fg);
+    if (w.bg != FState.bg)
+        Word("highlight", w.bg);
+    if (w.valign != FState.valign)
+        FOut += w.valign == 1 ? "\\super" : w.valign == 2 ? "\\sub" : "\\nosupersub";
+    if (w.overline != FState.overline)
+        FOut += w.overline ? "\\jwoverline" : "\\jwoverline0";
+    if (w.caps != FState.caps) {
+        if (w.caps == QFont::MixedCase)
             FOut += "\\caps0";
-        else if (caps == QFont::AllUppercase)
+        else if (w.caps == QFont::AllUppercase)
             FOut += "\\caps";
-        else if (caps == QFont::SmallCaps)
+        else if (w.caps == QFont::SmallCaps)
             FOut += "\\scaps";
         else
-            Word("jwcaps", caps);
-        FState.caps = caps;
+            Word("jwcaps", w.caps);
     }
-    // Letter spacing as a length; a percentage of the font's own spacing has no RTF word.
-    const int letterSpacing = f.hasProperty(QTextFormat::FontLetterSpacing) &&
-                                      f.fontLetterSpacingType() == QFont::AbsoluteSpacing
-                                  ? PxToTwips(f.fontLetterSpacing())
-                                  : 0;
-    if (letterSpacing != FState.letterSpacing) {
-        Word("expndtw", letterSpacing);
-        FState.letterSpacing = letterSpacing;
-    }
-    const int wordSpacing =
-        f.hasProperty(QTextFormat::FontWordSpacing) ? PxToTwips(f.fontWordSpacing()) : 0;
-    if (wordSpacing != FState.wordSpacing) {
-        Word("jwwordspacing", wordSpacing);
-        FState.wordSpacing = wordSpacing;
-    }
+    if (w.letterSpacing != FState.letterSpacing)
+        Word("expndtw", w.letterSpacing);
+    if (w.wordSpacing != FState.wordSpacing)
+        Word("jwwordspacing", w.wordSpacing);
+    FState = w;
     if (FOut.size() != mark)
         FOut += ' ';
 }
@@ -650,7 +639,12 @@ void TRtfWriter::WriteRuns(const QTextBlock &block) {
                 FOut += f.property(OpaqueRtfProperty).toByteArray();
             continue;
         }
-        WriteCharFormat(f);
+        const int index = frag.charFormatIndex();
+        if (index >= int(FWanted.size()))
+            FWanted.resize(size_t(index) + 1);
+        if (!FWanted[size_t(index)])
+            FWanted[size_t(index)] = WantedState(f);
+        WriteCharFormat(*FWanted[size_t(index)]);
         if (FSymbolFonts.contains(FState.font))
             WriteSymbolText(text);
         else
