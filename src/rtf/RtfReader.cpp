@@ -4,7 +4,6 @@
 // goes into the document through one QTextCursor.
 
 #include "rtf/ColorTable.h"
-#include "rtf/FieldBuilder.h"
 #include "rtf/ListBuilder.h"
 #include "rtf/ObjectBuilder.h"
 #include "rtf/ReaderState.h"
@@ -12,6 +11,7 @@
 #include "rtf/RtfFormat.h"
 #include "rtf/TableBuilder.h"
 #include "rtf/core/CodePage.h"
+#include "rtf/core/FieldBuilder.h"
 #include "rtf/core/FieldInstruction.h"
 #include "rtf/core/FontTable.h"
 #include "rtf/core/RtfKeywords.h"
@@ -572,6 +572,9 @@ void TRtfReader::Destination(const TKeyword &k, const TToken &t, TDest parent) {
         SetDest(TDest::ColorTable);
         FColors.BeginTable();
         return;
+    case TDest::ListLabel:
+        SetDest(TDest::Skip); // the list draws its own label
+        return;
     case TDest::SkipWithWarning:
         Warnings.Add(QStringLiteral("\\%1 skipped")
                          .arg(QString::fromLatin1(k.word.data(), qsizetype(k.word.size()))));
@@ -773,7 +776,7 @@ void TRtfReader::FlushBytes() {
         return;
     QString s;
     FCodePages.Get(FBytesCp).Decode(FBytes.constData(), FBytes.size(), s);
-    FBytes.clear();
+    FBytes.truncate(0); // keeps the buffer for the next run
     AppendText(s);
 }
 

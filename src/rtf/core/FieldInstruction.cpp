@@ -5,6 +5,11 @@
 namespace rtf {
 
 std::optional<TSymbolField> ParseSymbolField(const QString &instruction) {
+    // Most fields are others: told apart without splitting their instruction.
+    if (!QStringView(instruction)
+             .trimmed()
+             .startsWith(QLatin1String("SYMBOL"), Qt::CaseInsensitive))
+        return std::nullopt;
     const QStringList words = instruction.simplified().split(QLatin1Char(' '));
     if (words.size() < 2 || words.at(0).toUpper() != QLatin1String("SYMBOL"))
         return std::nullopt;

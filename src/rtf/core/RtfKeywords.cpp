@@ -1,7 +1,6 @@
 #include "rtf/core/RtfKeywords.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace rtf {
 
@@ -88,7 +87,7 @@ constexpr TKeyword Keywords[] = {
     Dest("stylesheet", D::Skip),
     Dest("info", D::Skip),
     Dest("objdata", D::Skip),
-    Dest("listtext", D::Skip),
+    Dest("listtext", D::ListLabel),
     Dest("levelnumbers", D::Skip),
     Dest("listname", D::Skip),
     Dest("nonshppict", D::Skip),
@@ -291,6 +290,38 @@ constexpr TKeyword Keywords[] = {
     Flag("lfolevel", T::OverrideLevel),
 };
 
+// The table's words in an open-addressed hash: looked up once per control
+// word of a file, so it is kept small and its hash cheap.
+class TKeywordIndex {
+public:
+    TKeywordIndex() {
+        for (const TKeyword &k : Keywords) {
+            size_t slot = Hash(k.word) & Mask;
+            while (FSlots[slot])
+                slot = (slot + 1) & Mask;
+            FSlots[slot] = &k;
+        }
+    }
+    const TKeyword *Find(std::string_view word) const {
+        for (size_t slot = Hash(word) & Mask; FSlots[slot]; slot = (slot + 1) & Mask)
+            if (FSlots[slot]->word == word)
+                return FSlots[slot];
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t Size = 1024; // more than four times the words
+    static constexpr size_t Mask = Size - 1;
+    static size_t Hash(std::string_view word) {
+        size_t h = 2166136261u;
+        for (char c : word)
+            h = (h ^ uchar(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    static_assert(std::size(Keywords) * 4 < Size);
+    const TKeyword *FSlots[Size] = {};
+};
+
 } // namespace
 
 int TKeyword::ValueOf(bool hasParam, int param) const {
@@ -309,15 +340,8 @@ int TKeyword::ValueOf(bool hasParam, int param) const {
 }
 
 const TKeyword *FindKeyword(std::string_view word) {
-    static const std::unordered_map<std::string_view, const TKeyword *> index = [] {
-        std::unordered_map<std::string_view, const TKeyword *> m;
-        m.reserve(std::size(Keywords) * 2);
-        for (const TKeyword &k : Keywords)
-            m.emplace(k.word, &k);
-        return m;
-    }();
-    const auto it = index.find(word);
-    return it == index.end() ? nullptr : it->second;
+    static const TKeywordIndex index;
+    return index.Find(word);
 }
 
 std::string_view KeywordFor(TTarget target, uint8_t id, int value) {

@@ -57,6 +57,7 @@ enum class TDest : uint8_t {
     FieldResult,        // \fldrslt
     PnTextAfter,        // \pntxta
     PnTextBefore,       // \pntxtb
+    ListLabel,          // \listtext: a Word list item's label as the writer drew it
 };
 
 constexpr uint32_t DestBit(TDest d) {
