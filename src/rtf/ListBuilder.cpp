@@ -5,6 +5,8 @@
 
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace rtf {
 
 namespace {
@@ -210,7 +212,7 @@ QTextList *TListBuilder::ListFor(const ParaState &p, QTextCursor &cursor) {
 
 QTextList *TListBuilder::WordListFor(const ParaState &p, const LevelDef &lv, QTextCursor &cursor) {
     const int ls = p[TParaSlot::ListOverride];
-    const int ilvl = Clamp(p[TParaSlot::ListLevel], 0, 8);
+    const int ilvl = std::clamp(p[TParaSlot::ListLevel], 0, 8);
     WordListState &st = FWordLists[ls];
     // An item ends the levels below it: their numbering starts again after it.
     for (int k = ilvl + 1; k < 9; ++k)

@@ -11,13 +11,6 @@
 
 namespace rtf {
 
-// Lengths read from a file are kept within this many twips (about 1.76 m).
-inline constexpr int MaxTwips = 100000;
-
-inline int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 struct CharState {
     std::array<int, size_t(TCharSlot::Count)> v = Defaults();
     int font = -1;

@@ -15,6 +15,7 @@
 #include "rtf/core/FieldInstruction.h"
 #include "rtf/core/FontTable.h"
 #include "rtf/core/RtfKeywords.h"
+#include "rtf/core/RtfPlainText.h"
 #include "rtf/core/RtfTokenizer.h"
 #include "rtf/core/Warnings.h"
 
@@ -1171,30 +1172,7 @@ void TRtfReader::InsertReady() {
 
 // Plain text as the rich-edit control loads it: each line a paragraph.
 void ReadPlainText(const QByteArray &content, QTextDocument *doc) {
-    QString text;
-    if (content.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(content.mid(3));
-    } else if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) {
-        // The byte order mark says which UTF-16 it is; it is not part of the text.
-        auto dec = QStringDecoder(QStringDecoder::Utf16);
-        text = dec(content);
-    } else {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8(content);
-        if (utf8.hasError()) {
-            TCodePage cp(1252);
-            text.clear();
-            cp.Decode(content.constData(), content.size(), text);
-        }
-    }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Control characters other than tab and line end carry nothing to show;
-    // U+FFFC in the text would pose as an object that is not there.
-    text.removeIf([](QChar ch) {
-        return (ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t')) ||
-               ch == QChar::ObjectReplacementCharacter;
-    });
+    const QString text = DecodePlainText(content);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     // The text takes the document's default size explicitly, as RTF text always has one.

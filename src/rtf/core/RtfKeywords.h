@@ -45,7 +45,6 @@ enum class TDest : uint8_t {
     DrawObject,      // \do: a drawing object; only the text of a text box (\dptxbxtext) is read
     PnLeadIn,        // {\pntext}: the number as the writer drew it
     FieldInstResult, // the result of a field inside another field's instruction
-    Count,
     // Destination words that are resolved by the reader (they are never a group's state).
     SkipWithWarning,    // content the document does not show (headers, footnotes, comments)
     FontNoFamily,       // our mark on a font-table entry for text without a family
@@ -60,6 +59,8 @@ enum class TDest : uint8_t {
     ListLabel,          // \listtext: a Word list item's label as the writer drew it
 };
 
+// The states a group can be in are the destinations up to FieldInstResult.
+static_assert(uint32_t(TDest::FieldInstResult) < 32);
 constexpr uint32_t DestBit(TDest d) {
     return 1u << uint32_t(d);
 }

@@ -36,6 +36,26 @@ void KeepShown(QString &text, qsizetype start) {
     text += kept;
 }
 
+// Paragraph and line ends as '\n', no-break spaces as spaces: the text as
+// QTextDocument::toPlainText() gives it.
+void ShownAsPlainText(QString &text) {
+    for (QChar &ch : text) {
+        switch (ch.unicode()) {
+        case 0xFDD0: // the beginning and end of a frame
+        case 0xFDD1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            ch = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            ch = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // The same limits as the document reader's, so that both read the same text.
 constexpr int MaxDepth = 10000;
 constexpr int MaxColumns = 64;
@@ -265,22 +285,7 @@ QString TPlainTextReader::Read() {
     if (FBlocks.InTable() && (FBlocks.RowEnded() || !Cur().inTable))
         ExitTable();
     QString text = FBlocks.Text();
-    // As QTextDocument::toPlainText() gives them.
-    for (QChar &ch : text) {
-        switch (ch.unicode()) {
-        case 0xFDD0: // the beginning and end of a frame
-        case 0xFDD1:
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-            ch = QLatin1Char('\n');
-            break;
-        case QChar::Nbsp:
-            ch = QLatin1Char(' ');
-            break;
-        default:
-            break;
-        }
-    }
+    ShownAsPlainText(text);
     return text;
 }
 
@@ -845,12 +850,14 @@ bool TPlainTextReader::InsertSymbol(const QString &instruction) {
     return true;
 }
 
-// Plain text as the rich-edit control loads it: each line a paragraph.
-QString PlainText(QByteArrayView content) {
+} // namespace
+
+QString DecodePlainText(QByteArrayView content) {
     QString text;
     if (content.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(content.sliced(3));
     } else if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) {
+        // The byte order mark says which UTF-16 it is; it is not part of the text.
         auto dec = QStringDecoder(QStringDecoder::Utf16);
         text = dec(content);
     } else {
@@ -864,26 +871,21 @@ QString PlainText(QByteArrayView content) {
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Control characters other than tab and line end carry nothing to show;
+    // U+FFFC in the text would pose as an object that is not there.
     text.removeIf([](QChar ch) {
         return (ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t')) ||
                ch == QChar::ObjectReplacementCharacter;
     });
-    for (QChar &ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == 0xFDD0 || u == 0xFDD1 || u == QChar::ParagraphSeparator ||
-            u == QChar::LineSeparator)
-            ch = QLatin1Char('\n');
-        else if (u == QChar::Nbsp)
-            ch = QLatin1Char(' ');
-    }
     return text;
 }
 
-} // namespace
-
 QString RtfToPlainText(QByteArrayView content, const TPlainTextOptions &options) {
-    if (!content.startsWith("{\\rtf"))
-        return PlainText(content);
+    if (!content.startsWith("{\\rtf")) {
+        QString text = DecodePlainText(content);
+        ShownAsPlainText(text);
+        return text;
+    }
     TPlainTextReader reader(content, options);
     return reader.Read();
 }

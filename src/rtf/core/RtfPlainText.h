@@ -23,4 +23,9 @@ struct TPlainTextOptions {
 
 QString RtfToPlainText(QByteArrayView content, const TPlainTextOptions &options = {});
 
+// Content that is not RTF as the rich-edit control loads it: UTF-8 (or UTF-16
+// after its byte order mark), else Windows-1252; lines end with '\n', and
+// control characters other than tab and line end are dropped.
+QString DecodePlainText(QByteArrayView content);
+
 } // namespace rtf
