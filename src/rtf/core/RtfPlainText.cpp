@@ -738,8 +738,12 @@ void TPlainTextReader::AppendText(const QString &s) {
     case TDest::Content: {
         EnsureParagraph();
         if (Cur().hidden) {
-            // Hidden text is not shown: at most a mark where it is.
-            FHiddenPending = true;
+            // Hidden text is not shown: at most a mark where it is, when any
+            // of it is kept.
+            QString kept = s;
+            KeepShown(kept, 0);
+            if (!kept.isEmpty())
+                FHiddenPending = true;
             return;
         }
         FlushRun();
