@@ -20,3 +20,5 @@ endif()
 # only, so that anything it needs from Qt Gui fails to build.
 jotwell_test(tst_rtfplaintextcore SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/tst_rtfplaintextcore.cpp
   LIBS jotwell_core LABELS rtf DATA ${CMAKE_CURRENT_LIST_DIR}/data)
+jotwell_test(tst_rtftokenizer SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/tst_rtftokenizer.cpp
+  LIBS jotwell_core LABELS rtf DATA ${CMAKE_CURRENT_LIST_DIR}/data)
