@@ -8,11 +8,14 @@
 //   write  rtf::WriteRtf of that document
 //   Qt's QTextDocument::setHtml and toHtml of the same document (the HTML is
 //   toHtml of what the reader built, with the same pictures available)
+//   text   rtf::RtfToPlainText of the RTF, against ReadRtf followed by
+//          QTextDocument::toPlainText on the same input
 // and prints the medians, the ratios and the heap held by each loaded document.
 //
 // Usage: bench_rtf [RUNS] [SIZE_MB]     (defaults: 7 runs, 5 MB)
 
 #include "rtf/Rtf.h"
+#include "rtf/core/RtfPlainText.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -364,7 +367,8 @@ int main(int argc, char **argv) {
                 static_cast<long long>(warnings.size()), qPrintable(Mb(html.toUtf8().size())),
                 static_cast<long long>(pictures.size()));
 
-    std::vector<double> readMs, writeMs, setHtmlMs, toHtmlMs;
+    std::vector<double> readMs, writeMs, setHtmlMs, toHtmlMs, extractMs, readTextMs;
+    bool sameExtractedText = true;
     qsizetype writtenSize = 0;
     for (int run = 0; run < runs; ++run) {
         // Runs are interleaved so that a busy machine slows both sides alike.
@@ -389,6 +393,19 @@ int main(int argc, char **argv) {
         const QString exported = reference.toHtml();
         toHtmlMs.push_back(ElapsedMs(timer));
         Q_UNUSED(exported);
+        QString viaDocument;
+        {
+            QTextDocument doc;
+            timer.start();
+            rtf::ReadRtf(gen.rtf, &doc);
+            viaDocument = doc.toPlainText();
+            readTextMs.push_back(ElapsedMs(timer));
+        }
+        timer.start();
+        const QString extracted = rtf::RtfToPlainText(gen.rtf);
+        extractMs.push_back(ElapsedMs(timer));
+        viaDocument.remove(QChar::ObjectReplacementCharacter);
+        sameExtractedText = sameExtractedText && extracted == viaDocument;
     }
 
     // Heap held by each loaded document: the growth of the heap in use from
@@ -415,6 +432,12 @@ int main(int argc, char **argv) {
     std::printf("qt_tohtml_ms=%.1f\n", toHtml);
     std::printf("read_ratio=%.3f\n", read / setHtml);
     std::printf("write_ratio=%.3f\n", write / toHtml);
+    const double extract = Median(extractMs), readText = Median(readTextMs);
+    std::printf("text_extract_ms=%.1f\n", extract);
+    std::printf("text_via_document_ms=%.1f   (ReadRtf + toPlainText)\n", readText);
+    std::printf("text_ratio=%.3f   (extractor over ReadRtf + toPlainText; %.1f times faster)\n",
+                extract / readText, readText / extract);
+    std::printf("same_extracted_text=%s\n", sameExtractedText ? "yes" : "NO");
     if (heap0 >= 0) {
         std::printf(
             "memory: heap in use after loading, glibc mallinfo2 (uordblks + hblkhd) growth\n");

@@ -1,8 +1,10 @@
 // libFuzzer target: feeds arbitrary bytes to the RTF reader, then writes what
 // was read and reads that again, so the writer meets every odd document the
-// reader can build.
+// reader can build. The plain-text extractor reads the same bytes and must
+// give the document's text.
 
 #include "rtf/Rtf.h"
+#include "rtf/core/RtfPlainText.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QTextDocument doc;
     QStringList warnings;
     rtf::ReadRtf(content, &doc, &warnings);
+
+    rtf::TPlainTextOptions marks;
+    marks.objectMarks = true;
+    if (rtf::RtfToPlainText(content, marks) != doc.toPlainText())
+        qFatal("the plain-text extractor and the document differ");
 
     const QByteArray written = rtf::WriteRtf(&doc);
     QTextDocument again;

@@ -80,15 +80,20 @@ QString TDescriber::CharKey(const QTextCharFormat &f) {
                  f.stringProperty(OpaqueLabelProperty));
     }
     QStringList fams = f.fontFamilies().toStringList();
-    return QStringLiteral("[%1 %2 b%3 i%4 s%5 u%6%7 fg%8 bg%9 v%10 a%11 %12 f%13]")
-        .arg(fams.value(0), Num(f.fontPointSize()),
-             QString::number(f.fontWeight() >= QFont::DemiBold), QString::number(f.fontItalic()),
-             QString::number(f.fontStrikeOut()), QString::number(f.underlineStyle()),
-             f.stringProperty(UnderlineKindProperty), Brush(f, QTextFormat::ForegroundBrush),
-             Brush(f, QTextFormat::BackgroundBrush))
-        .arg(f.verticalAlignment())
-        .arg(f.isAnchor())
-        .arg(f.anchorHref(), f.stringProperty(FieldInstructionProperty));
+    return QStringLiteral("[%1 %2 w%3 i%4 s%5 u%6%7 fg%8 bg%9 v%10 a%11 %12 f%13]")
+               .arg(fams.value(0), Num(f.fontPointSize()), QString::number(f.fontWeight()),
+                    QString::number(f.fontItalic()), QString::number(f.fontStrikeOut()),
+                    QString::number(f.underlineStyle()), f.stringProperty(UnderlineKindProperty),
+                    Brush(f, QTextFormat::ForegroundBrush), Brush(f, QTextFormat::BackgroundBrush))
+               .arg(f.verticalAlignment())
+               .arg(f.isAnchor())
+               .arg(f.anchorHref(), f.stringProperty(FieldInstructionProperty)) +
+           QStringLiteral("[o%1 c%2 ls%3/%4 ws%5]")
+               .arg(f.fontOverline())
+               .arg(f.fontCapitalization())
+               .arg(Num(f.fontLetterSpacing()))
+               .arg(f.fontLetterSpacingType())
+               .arg(Num(f.fontWordSpacing()));
 }
 
 QString TDescriber::BlockKey(const QTextBlock &b) {
@@ -102,7 +107,16 @@ QString TDescriber::BlockKey(const QTextBlock &b) {
                       .arg(f.lineHeightType())
                       .arg(int(f.alignment() & Qt::AlignHorizontal_Mask))
                       .arg(tabs);
-    key += QStringLiteral(" pb%1").arg(int(f.pageBreakPolicy()));
+    key += QStringLiteral(" pb%1 h%2 bg%3 dir%4 nw%5")
+               .arg(int(f.pageBreakPolicy()))
+               .arg(f.headingLevel())
+               .arg(Brush(f, QTextFormat::BackgroundBrush))
+               .arg(int(f.layoutDirection()))
+               .arg(f.nonBreakableLines());
+    if (f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        const QTextLength hr = f.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        key += QStringLiteral(" hr%1/%2").arg(int(hr.type())).arg(Num(hr.rawValue()));
+    }
     if (QTextList *list = b.textList()) {
         const QTextListFormat lf = list->format();
         const int start = lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1;
@@ -132,12 +146,15 @@ QStringList TDescriber::Describe() {
             if (id == 0)
                 id = int(FTables.size());
             const QTextTableCell cell = table->cellAt(b.position());
-            line = QStringLiteral("table%1(%2x%3)@%4,%5 ")
+            const QTextTableFormat tf = table->format();
+            line = QStringLiteral("table%1(%2x%3 b%6 p%7 s%8)@%4,%5 bg%9 ")
                        .arg(id)
                        .arg(table->rows())
                        .arg(table->columns())
                        .arg(cell.row())
-                       .arg(cell.column());
+                       .arg(cell.column())
+                       .arg(Num(tf.border()), Num(tf.cellPadding()), Num(tf.cellSpacing()),
+                            Brush(cell.format(), QTextFormat::BackgroundBrush));
         }
         line += BlockKey(b);
         QString runKey, runText;

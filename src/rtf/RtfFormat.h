@@ -22,7 +22,13 @@
 //                        so it reads back without a family.
 //   \fs                  fontPointSize(); always set by the reader (RTF's default
 //                        is 12 pt; plain text gets the document's default size).
-//                        Text without a size is written in the document's default size.
+//                        The writer writes the size Qt draws: text without a size
+//                        in the document's default size, an HTML size step
+//                        (FontSizeAdjustment: headings, <font size>, <big>) as that
+//                        step of the default size, a pixel size at 96 dpi.
+//   \b                   fontWeight() Bold; any weight from DemiBold up is written
+//                        as \b, and a weight other than Normal or Bold besides as
+//                        \jwweightN (our own word; \b and \b0 reset it).
 //   \ul                  underlineStyle() SingleUnderline
 //   \uld  (dotted)       underlineStyle() DotLine. Note: fontUnderline() is false
 //                        for it and Qt's HTML loses it; always test underlineStyle().
@@ -36,6 +42,12 @@
 //                        brush and is written as a colour-table entry, never \cf0.
 //   \highlightN \cbN     background() brush
 //   \super \sub          verticalAlignment() AlignSuperScript / AlignSubScript
+//   \caps \scaps         fontCapitalization() AllUppercase / SmallCaps; the other
+//                        kinds as \jwcapsN (N = QFont::Capitalization)
+//   \expndtw \expnd      fontLetterSpacing() in px, AbsoluteSpacing (a percentage
+//                        spacing has no RTF word and is not written)
+//   Our own words for what RTF cannot say: \jwoverline (fontOverline()),
+//   \jwwordspacingN (fontWordSpacing(), twips).
 //   HYPERLINK field      isAnchor() true, anchorHref() = the target ("#name" for \l)
 //   other fields         FieldInstructionProperty = the field instruction; the
 //                        characters are the field's result
@@ -54,6 +66,15 @@
 //   \ql \qc \qr \qj      alignment()
 //   \tx \tqr \tqc \tqdec tabPositions()
 //   \page                pageBreakPolicy() PageBreak_AlwaysBefore on the block after it
+//   \pagebb              PageBreak_AlwaysBefore; \jwpageba PageBreak_AlwaysAfter
+//   \outlinelevelN       headingLevel() N + 1 (9 is body text)
+//   \cbpatN              background() of the block
+//   \rtlpar              layoutDirection() RightToLeft; \ql and \qr there are
+//                        the page's sides (AlignAbsolute). \ltrpar: no direction.
+//   indent()             written into \li (indent() x the document's indentWidth())
+//   Our own words: \jwnowrap (nonBreakableLines()), \jwlinedistN (lineHeight()
+//   LineDistanceHeight, twips), \jwhr [\jwhrpctN | \jwhrwN] (a horizontal rule,
+//   BlockTrailingHorizontalRulerWidth, full width, percent or twips).
 //   \line                QChar::LineSeparator (U+2028) in the text
 //
 // Lists (QTextList / QTextListFormat)
@@ -66,7 +87,8 @@
 //   StartIndentTwips()/OffsetTwips() and SetParagraphIndents() hide this rule.
 //   Styles: ListDisc/ListCircle/ListSquare = bullets; ListDecimal,
 //   ListLowerAlpha, ListUpperAlpha, ListLowerRoman, ListUpperRoman = numbering.
-//   numberPrefix()/numberSuffix() = \pntxtb / \pntxta (or the level text).
+//   numberPrefix()/numberSuffix() = \pntxtb / \pntxta (or the level text); a list
+//   format without a suffix property is drawn by Qt with ".", and written so.
 //   The first number is ListStartProperty (QTextListFormat of Qt 6.4 has no
 //   start; Qt draws from 1, the number is kept for writing back).
 //   ListLevelProperty is the outline level of a nested list (Word's \ilvl,
@@ -99,7 +121,10 @@
 // Tables (QTextTable)
 //   \trowd ... \cell ... \row rows become one QTextTable; the column edges
 //   (\cellx, twips) are kept in TableCellXProperty as a QList<int> on the table
-//   format.
+//   format. \clcbpatN before a \cellx is that cell's background. The table's
+//   border, cell padding and cell spacing are 1, 2 and 0 px unless the row
+//   definition says otherwise with our own \jwtblborderN, \jwtblpadN,
+//   \jwtblspaceN (twips).
 
 #include <QTextFormat>
 

@@ -1,8 +1,8 @@
 // The RTF writer: rich-edit style RTF of a QTextDocument, deterministic.
 
-#include "rtf/CodePage.h"
 #include "rtf/Rtf.h"
 #include "rtf/RtfFormat.h"
+#include "rtf/core/CodePage.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -17,7 +17,10 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace rtf {
 
@@ -75,14 +78,36 @@ bool IsJpeg(const QByteArray &b) {
 struct OutState {
     int font = -1;
     int sizeHp = -1;
-    bool bold = false;
+    int weight = QFont::Normal;
     bool italic = false;
     bool strike = false;
+    bool overline = false;
     QByteArray ul;
     int fg = 0;
     int bg = 0;
     int valign = 0;
+    int caps = QFont::MixedCase;
+    int letterSpacing = 0; // twips
+    int wordSpacing = 0;   // twips
 };
+
+// The HTML font size steps (<font size>, <h1>..<h6>, <big>, <small>) as Qt
+// applies them: a factor of the document's default size, which replaces any
+// point size the format holds.
+qreal SizeAdjustmentFactor(int adjustment) {
+    static const qreal factors[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+    return factors[std::clamp(adjustment + 2, 0, 6)];
+}
+
+// The brush of a format property as a colour, when it paints anything.
+std::optional<QColor> BrushColor(const QTextFormat &f, int property) {
+    if (!f.hasProperty(property))
+        return std::nullopt;
+    const QBrush b = f.brushProperty(property);
+    if (b.style() == Qt::NoBrush || b.color().alpha() == 0)
+        return std::nullopt;
+    return b.color();
+}
 
 class TRtfWriter {
 public:
@@ -96,10 +121,12 @@ private:
     void WriteParagraphProps(const QTextBlock &block);
     void WriteListLeadIn(const QTextBlock &block);
     void WriteRuns(const QTextBlock &block);
-    void WriteCharFormat(const QTextCharFormat &f);
+    OutState WantedState(const QTextCharFormat &f);
+    void WriteCharFormat(const OutState &wanted);
     void WriteImage(const QTextImageFormat &f);
     void WriteText(QStringView text, QByteArray &out);
     void WriteSymbolText(QStringView text);
+    qreal PointSizeOf(const QTextCharFormat &f) const;
     void Word(const char *word, int param) {
         FOut += '\\';
         FOut += word;
@@ -116,6 +143,8 @@ private:
     QList<QRgb> FColors;
     QHash<QRgb, int> FColorIndex;
     OutState FState;
+    // The wanted state of each character format the document uses, by its index.
+    std::vector<std::optional<OutState>> FWanted;
     QString FDefaultFamily;
     qreal FDefaultSize = 10;
     // The list item run being written: the same \pn group for consecutive items.
@@ -214,10 +243,23 @@ void TRtfWriter::WriteTable(QTextTable *table) {
         for (int c = 1; c <= cols; ++c)
             cellx.append(width * c);
     }
+    // The table's own look where it is not the one the reader gives a table.
+    QByteArray tableLook;
+    const QTextTableFormat tf = table->format();
+    if (const int border = PxToTwips(tf.border()); border != PxToTwips(1))
+        tableLook += "\\jwtblborder" + QByteArray::number(border);
+    if (const int padding = PxToTwips(tf.cellPadding()); padding != PxToTwips(2))
+        tableLook += "\\jwtblpad" + QByteArray::number(padding);
+    if (const int spacing = PxToTwips(tf.cellSpacing()); spacing != 0)
+        tableLook += "\\jwtblspace" + QByteArray::number(spacing);
     for (int r = 0; r < rows; ++r) {
-        FOut += "\\trowd\\trgaph108";
-        for (int x : cellx)
-            Word("cellx", x);
+        FOut += "\\trowd\\trgaph108" + tableLook;
+        for (int c = 0; c < cellx.size(); ++c) {
+            if (const auto bg =
+                    BrushColor(table->cellAt(r, c).format(), QTextFormat::BackgroundBrush))
+                Word("clcbpat", ColorIndex(*bg));
+            Word("cellx", cellx[c]);
+        }
         FOut += "\r\n";
         for (int c = 0; c < cols; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
@@ -312,8 +354,11 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
         break;
     }
     const QByteArray f = QByteArray::number(font);
+    // Qt draws a number without a suffix of its own with a full stop after it.
+    const QString suffix =
+        lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
     FOut += "{\\pntext\\f" + f + ' ';
-    WriteText(lf.numberPrefix() + num + lf.numberSuffix(), FOut);
+    WriteText(lf.numberPrefix() + num + suffix, FOut);
     const int level = lf.intProperty(ListLevelProperty);
     const QByteArray lvl =
         level > 0 ? "\\pnlvl" + QByteArray::number(level) : QByteArray("\\pnlvlbody");
@@ -324,9 +369,9 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
         WriteText(lf.numberPrefix(), FOut);
         FOut += '}';
     }
-    if (!lf.numberSuffix().isEmpty()) {
+    if (!suffix.isEmpty()) {
         FOut += "{\\pntxta ";
-        WriteText(lf.numberSuffix(), FOut);
+        WriteText(suffix, FOut);
         FOut += '}';
     }
     FOut += '}';
@@ -335,7 +380,8 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
 void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
     const QTextBlockFormat f = block.blockFormat();
     QTextList *list = block.textList();
-    qreal left = f.leftMargin();
+    // Qt indents a block by its indent steps besides its margin.
+    qreal left = f.leftMargin() + f.indent() * FDoc->indentWidth();
     qreal first = f.textIndent();
     if (list) {
         left += list->format().indent() * FDoc->indentWidth();
@@ -368,16 +414,30 @@ void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
         Word("sl", -PxToTwips(f.lineHeight()));
         FOut += "\\slmult0";
         break;
+    case QTextBlockFormat::LineDistanceHeight:
+        // Space added between lines: RTF has no word for it.
+        Word("jwlinedist", PxToTwips(f.lineHeight()));
+        break;
     default:
         break;
     }
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter)
+    const bool rtl = f.layoutDirection() == Qt::RightToLeft;
+    if (a & Qt::AlignHCenter) {
         FOut += "\\qc";
-    else if (a & Qt::AlignJustify)
+    } else if (a & Qt::AlignJustify) {
         FOut += "\\qj";
-    else if ((a & Qt::AlignRight) || ((a & Qt::AlignTrailing) && !(a & Qt::AlignAbsolute)))
+    } else if (rtl) {
+        // The side of the page the lines keep to: a right-to-left paragraph
+        // keeps to the right unless its alignment says otherwise.
+        const bool flipped = !(a & Qt::AlignAbsolute);
+        if (a & Qt::AlignLeft)
+            FOut += flipped ? "\\qr" : "\\ql";
+        else if (a & Qt::AlignRight)
+            FOut += flipped ? "\\ql" : "\\qr";
+    } else if ((a & Qt::AlignRight) || ((a & Qt::AlignTrailing) && !(a & Qt::AlignAbsolute))) {
         FOut += "\\qr";
+    }
     for (const QTextOption::Tab &t : f.tabPositions()) {
         if (t.type == QTextOption::CenterTab)
             FOut += "\\tqc";
@@ -389,93 +449,142 @@ void TRtfWriter::WriteParagraphProps(const QTextBlock &block) {
     }
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         FOut += "\\pagebb";
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
+        FOut += "\\jwpageba";
+    if (f.headingLevel() > 0)
+        Word("outlinelevel", std::min(f.headingLevel(), 9) - 1);
+    if (const auto bg = BrushColor(f, QTextFormat::BackgroundBrush))
+        Word("cbpat", ColorIndex(*bg));
+    if (f.layoutDirection() == Qt::RightToLeft)
+        FOut += "\\rtlpar";
+    if (f.nonBreakableLines())
+        FOut += "\\jwnowrap";
+    if (f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        // A horizontal rule (<hr>) drawn below the block.
+        const QTextLength width = f.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        FOut += "\\jwhr";
+        if (width.type() == QTextLength::PercentageLength)
+            Word("jwhrpct", int(std::lround(width.rawValue())));
+        else if (width.type() == QTextLength::FixedLength)
+            Word("jwhrw", PxToTwips(width.rawValue()));
+    }
 }
 
-void TRtfWriter::WriteCharFormat(const QTextCharFormat &f) {
-    const qsizetype mark = FOut.size();
-    const int font = FontIndex(FamilyOf(f));
-    if (font != FState.font) {
-        Word("f", font);
-        FState.font = font;
-    }
-    qreal pt = f.fontPointSize();
-    if (pt <= 0)
-        pt = FDefaultSize;
-    const int hp = std::max(2, int(std::lround(pt * 2)));
-    if (hp != FState.sizeHp) {
-        Word("fs", hp);
-        FState.sizeHp = hp;
-    }
-    const bool bold = f.fontWeight() >= QFont::DemiBold;
-    if (bold != FState.bold) {
-        FOut += bold ? "\\b" : "\\b0";
-        FState.bold = bold;
-    }
-    if (f.fontItalic() != FState.italic) {
-        FState.italic = f.fontItalic();
-        FOut += FState.italic ? "\\i" : "\\i0";
-    }
-    if (f.fontStrikeOut() != FState.strike) {
-        FState.strike = f.fontStrikeOut();
-        FOut += FState.strike ? "\\strike" : "\\strike0";
-    }
-    QByteArray ul;
+// What a character format is in RTF terms. The first use of a font or colour
+// puts it into its table, so tables are in the order of first use.
+OutState TRtfWriter::WantedState(const QTextCharFormat &f) {
+    OutState w;
+    w.font = FontIndex(FamilyOf(f));
+    w.sizeHp = std::clamp(int(std::lround(PointSizeOf(f) * 2)), 2, 3276);
+    w.weight = std::clamp(f.fontWeight(), 1, 1000);
+    w.italic = f.fontItalic();
+    w.strike = f.fontStrikeOut();
     switch (f.underlineStyle()) {
     case QTextCharFormat::NoUnderline:
         break;
     case QTextCharFormat::DotLine:
-        ul = "uld";
+        w.ul = "uld";
         break;
     case QTextCharFormat::DashUnderline:
-        ul = "uldash";
+        w.ul = "uldash";
         break;
     case QTextCharFormat::DashDotLine:
-        ul = "uldashd";
+        w.ul = "uldashd";
         break;
     case QTextCharFormat::DashDotDotLine:
-        ul = "uldashdd";
+        w.ul = "uldashdd";
         break;
     case QTextCharFormat::WaveUnderline:
-        ul = "ulwave";
+        w.ul = "ulwave";
         break;
     case QTextCharFormat::SingleUnderline: {
         const QString kind = f.stringProperty(UnderlineKindProperty);
-        ul = kind.isEmpty() ? QByteArray("ul") : kind.toLatin1();
+        w.ul = kind.isEmpty() ? QByteArray("ul") : kind.toLatin1();
         break;
     }
     default:
-        ul = "ul";
+        w.ul = "ul";
         break;
     }
-    if (ul != FState.ul) {
-        FOut += ul.isEmpty() ? QByteArray("\\ulnone") : "\\" + ul;
-        FState.ul = ul;
+    w.fg = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+               ? ColorIndex(f.foreground().color())
+               : 0;
+    w.bg = f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
+               ? ColorIndex(f.background().color())
+               : 0;
+    w.valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
+               : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
+                                                                          : 0;
+    w.overline = f.fontOverline();
+    w.caps = f.hasProperty(QTextFormat::FontCapitalization) ? int(f.fontCapitalization())
+                                                            : int(QFont::MixedCase);
+    // Letter spacing as a length; a percentage of the font's own spacing has no RTF word.
+    w.letterSpacing = f.hasProperty(QTextFormat::FontLetterSpacing) &&
+                              f.fontLetterSpacingType() == QFont::AbsoluteSpacing
+                          ? PxToTwips(f.fontLetterSpacing())
+                          : 0;
+    w.wordSpacing =
+        f.hasProperty(QTextFormat::FontWordSpacing) ? PxToTwips(f.fontWordSpacing()) : 0;
+    return w;
+}
+
+// The words that change the character state to the one wanted.
+void TRtfWriter::WriteCharFormat(const OutState &w) {
+    const qsizetype mark = FOut.size();
+    if (w.font != FState.font)
+        Word("f", w.font);
+    if (w.sizeHp != FState.sizeHp)
+        Word("fs", w.sizeHp);
+    // Bold for RTF readers; weights other than normal and bold kept besides.
+    if (w.weight != FState.weight) {
+        FOut += w.weight >= QFont::DemiBold ? "\\b" : "\\b0";
+        if (w.weight != QFont::Normal && w.weight != QFont::Bold)
+            Word("jwweight", w.weight);
     }
-    const int fg =
-        f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-            ? ColorIndex(f.foreground().color())
-            : 0;
-    if (fg != FState.fg) {
-        Word("cf", fg);
-        FState.fg = fg;
+    if (w.italic != FState.italic)
+        FOut += w.italic ? "\\i" : "\\i0";
+    if (w.strike != FState.strike)
+        FOut += w.strike ? "\\strike" : "\\strike0";
+    if (w.ul != FState.ul)
+        FOut += w.ul.isEmpty() ? QByteArray("\\ulnone") : "\\" + w.ul;
+    if (w.fg != FState.fg)
+        Word("cf", w.fg);
+    if (w.bg != FState.bg)
+        Word("highlight", w.bg);
+    if (w.valign != FState.valign)
+        FOut += w.valign == 1 ? "\\super" : w.valign == 2 ? "\\sub" : "\\nosupersub";
+    if (w.overline != FState.overline)
+        FOut += w.overline ? "\\jwoverline" : "\\jwoverline0";
+    if (w.caps != FState.caps) {
+        if (w.caps == QFont::MixedCase)
+            FOut += "\\caps0";
+        else if (w.caps == QFont::AllUppercase)
+            FOut += "\\caps";
+        else if (w.caps == QFont::SmallCaps)
+            FOut += "\\scaps";
+        else
+            Word("jwcaps", w.caps);
     }
-    const int bg =
-        f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
-            ? ColorIndex(f.background().color())
-            : 0;
-    if (bg != FState.bg) {
-        Word("highlight", bg);
-        FState.bg = bg;
-    }
-    const int valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
-                       : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
-                                                                                  : 0;
-    if (valign != FState.valign) {
-        FOut += valign == 1 ? "\\super" : valign == 2 ? "\\sub" : "\\nosupersub";
-        FState.valign = valign;
-    }
+    if (w.letterSpacing != FState.letterSpacing)
+        Word("expndtw", w.letterSpacing);
+    if (w.wordSpacing != FState.wordSpacing)
+        Word("jwwordspacing", w.wordSpacing);
+    FState = w;
     if (FOut.size() != mark)
         FOut += ' ';
+}
+
+// The size the text is drawn in, as Qt works it out: an HTML size step scales
+// the document's default size, a pixel size is converted at 96 dpi, and text
+// without a size has the document's default size.
+qreal TRtfWriter::PointSizeOf(const QTextCharFormat &f) const {
+    if (f.hasProperty(QTextFormat::FontSizeAdjustment))
+        return SizeAdjustmentFactor(f.intProperty(QTextFormat::FontSizeAdjustment)) * FDefaultSize;
+    if (f.fontPointSize() > 0)
+        return f.fontPointSize();
+    if (const int px = f.intProperty(QTextFormat::FontPixelSize); px > 0)
+        return px * 0.75;
+    return FDefaultSize;
 }
 
 void TRtfWriter::WriteRuns(const QTextBlock &block) {
@@ -530,7 +639,12 @@ void TRtfWriter::WriteRuns(const QTextBlock &block) {
                 FOut += f.property(OpaqueRtfProperty).toByteArray();
             continue;
         }
-        WriteCharFormat(f);
+        const int index = frag.charFormatIndex();
+        if (index >= int(FWanted.size()))
+            FWanted.resize(size_t(index) + 1);
+        if (!FWanted[size_t(index)])
+            FWanted[size_t(index)] = WantedState(f);
+        WriteCharFormat(*FWanted[size_t(index)]);
         if (FSymbolFonts.contains(FState.font))
             WriteSymbolText(text);
         else
@@ -571,8 +685,18 @@ void TRtfWriter::WriteImage(const QTextImageFormat &f) {
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
     }
-    const qreal w = f.width() > 0 ? f.width() : pixels.width();
-    const qreal h = f.height() > 0 ? f.height() : pixels.height();
+    // The size Qt shows: the picture's own, or the one given, with the other
+    // side in proportion when only one is.
+    qreal w = f.width();
+    qreal h = f.height();
+    if (w <= 0 && h <= 0) {
+        w = pixels.width();
+        h = pixels.height();
+    } else if (h <= 0) {
+        h = pixels.width() > 0 ? w * pixels.height() / pixels.width() : w;
+    } else if (w <= 0) {
+        w = pixels.height() > 0 ? h * pixels.width() / pixels.height() : h;
+    }
     FOut += IsJpeg(bytes) ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
     Word("picw", pixels.width());
     Word("pich", pixels.height());

@@ -15,3 +15,10 @@ if(TARGET rtftool OR EXISTS ${PROJECT_SOURCE_DIR}/tools/rtftool/CMakeLists.txt)
   set_tests_properties(rtftool_unreadable_message PROPERTIES
     ENVIRONMENT "${rtftool_env}" LABELS rtf PASS_REGULAR_EXPRESSION "rtftool: cannot read .*no-such-file.rtf")
 endif()
+
+# The plain-text extractor is core code: its own test links the core library
+# only, so that anything it needs from Qt Gui fails to build.
+jotwell_test(tst_rtfplaintextcore SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/tst_rtfplaintextcore.cpp
+  LIBS jotwell_core LABELS rtf DATA ${CMAKE_CURRENT_LIST_DIR}/data)
+jotwell_test(tst_rtftokenizer SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/tst_rtftokenizer.cpp
+  LIBS jotwell_core LABELS rtf DATA ${CMAKE_CURRENT_LIST_DIR}/data)

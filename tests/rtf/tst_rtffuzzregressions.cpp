@@ -1,6 +1,6 @@
-// Inputs the fuzzer found to crash, hang or exhaust memory in the RTF reader or
-// writer (tests/rtf/data/fuzz). Each must read without harm, and what the
-// writer makes of it must read back to the same text.
+// Inputs the fuzzer or the sanitizers found to crash, hang, exhaust memory or
+// overflow in the RTF reader or writer (tests/rtf/data/fuzz). Each must read
+// without harm, and what the writer makes of it must read back to the same text.
 
 #include "rtf/Rtf.h"
 

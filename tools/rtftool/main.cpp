@@ -1,5 +1,7 @@
 // rtftool: reads RTF files with the project's reader and writer.
 //   rtftool text FILE            plain text, one line per paragraph
+//   rtftool plain FILE           the same from the plain-text extractor (no document),
+//                                with the list labels the file's writer drew
 //   rtftool html FILE            QTextDocument::toHtml() of what was read
 //   rtftool from-html FILE.html  our RTF of an HTML file read by Qt
 //   rtftool rewrite FILE         our RTF of what was read
@@ -8,6 +10,7 @@
 
 #include "rtf/Rtf.h"
 #include "rtf/RtfCompare.h"
+#include "rtf/core/RtfPlainText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +25,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: rtftool text|html|from-html|rewrite|roundtrip FILE\n"
+    std::fputs("usage: rtftool text|plain|html|from-html|rewrite|roundtrip FILE\n"
                "       rtftool bench FILE [RUNS]\n",
                stderr);
     return 2;
@@ -60,7 +63,7 @@ int main(int argc, char **argv) {
         return Usage();
     const QString command = args.at(1);
     const QString path = args.at(2);
-    static const QStringList commands = {"text",    "html",      "from-html",
+    static const QStringList commands = {"text",    "plain",     "html", "from-html",
                                          "rewrite", "roundtrip", "bench"};
     if (!commands.contains(command))
         return Usage();
@@ -78,6 +81,12 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    if (command == QLatin1String("plain")) {
+        rtf::TPlainTextOptions options;
+        options.listLabels = true;
+        Out(rtf::RtfToPlainText(content, options).toUtf8() + '\n');
+        return 0;
+    }
     QTextDocument doc;
     if (command == QLatin1String("from-html")) {
         doc.setHtml(QString::fromUtf8(content));

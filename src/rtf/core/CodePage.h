@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <map>
 #include <memory>
 
 namespace rtf {
@@ -30,5 +31,14 @@ private:
 
 // The code page of an RTF \fcharset value; 0 when the document's own page applies.
 int CodePageOfCharset(int charset);
+
+// Code pages made once each, as a document names them.
+class TCodePages {
+public:
+    TCodePage &Get(int codePage);
+
+private:
+    std::map<int, std::unique_ptr<TCodePage>> FPages;
+};
 
 } // namespace rtf

@@ -1,4 +1,4 @@
-#include "rtf/CodePage.h"
+#include "rtf/core/CodePage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -83,6 +83,13 @@ void TCodePage::Decode(const char *bytes, qsizetype length, QString &out) {
     }
     FDecoder->resetState();
     out += (*FDecoder)(QByteArrayView(bytes, length));
+}
+
+TCodePage &TCodePages::Get(int codePage) {
+    auto it = FPages.find(codePage);
+    if (it == FPages.end())
+        it = FPages.emplace(codePage, std::make_unique<TCodePage>(codePage)).first;
+    return *it->second;
 }
 
 int CodePageOfCharset(int charset) {

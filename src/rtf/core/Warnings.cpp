@@ -1,4 +1,4 @@
-#include "rtf/Warnings.h"
+#include "rtf/core/Warnings.h"
 
 namespace rtf {
 
