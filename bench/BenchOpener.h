@@ -21,10 +21,16 @@ public:
     void LogMessage(const QString &) override {}
     QFont MainFormFont() const override { return QApplication::font(); }
     void TopicWindowClosed(TfrmTopic *) override {}
+    void WriteJournal(const TRecoveryJournal::TEntry &entry) override {
+        if (Journal)
+            Journal->Write(entry);
+    }
     TfrmTopic *NewWindow() {
         Windows.push_back(std::make_unique<TfrmTopic>(*this));
         return Windows.back().get();
     }
     TNotesStore Store;
+    // Set to measure with the recovery journal on.
+    std::unique_ptr<TRecoveryJournal> Journal;
     std::vector<std::unique_ptr<TfrmTopic>> Windows;
 };

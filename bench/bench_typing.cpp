@@ -1,10 +1,13 @@
 // Typing 1,000 keystrokes into a topic of 1 MB and into a small topic. The
 // time per keystroke should not grow with the document: the word count runs
-// only when the length moved by more than 5 characters.
+// only when the length moved by more than 5 characters. The 1 MB topic is typed
+// into with the recovery journal off and on, in turns, and one journal write of
+// it (what the pause after typing costs) is timed on its own.
 #include "BenchOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
+#include "store/RecoveryJournal.h"
 #include "topic/TopicOpener.h"
 #include "topic/TopicViewer.h"
 #include "topic/frmTopic.h"
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -43,14 +47,33 @@ double TypeKeys(QTextEdit *viewer) {
     return t.nsecsElapsed() / 1e6 / 1000.0;
 }
 
-double TypeInto(TBenchOpener &opener, const QString &title, const QByteArray &content) {
+struct TTyping {
+    double PerKeystrokeMs = 0;
+    double JournalWriteMs = 0; // one write of the whole topic, -1 without a journal
+};
+
+TTyping TypeInto(TBenchOpener &opener, const QString &title, const QByteArray &content) {
     bool create = true;
     const int id = opener.Store.GetTopicID(QString(), title, create);
     opener.Store.SaveTopic(id, QString(), title, content, TTopicPos{});
     TfrmTopic window(opener);
     window.OpenTab(title, QString());
     QApplication::processEvents();
-    return TypeKeys(window.CurrentViewer());
+    TTyping result;
+    result.PerKeystrokeMs = TypeKeys(window.CurrentViewer());
+    result.JournalWriteMs = -1;
+    if (opener.Journal) {
+        QElapsedTimer t;
+        t.start();
+        window.CurrentViewer()->JournalChanges();
+        result.JournalWriteMs = t.nsecsElapsed() / 1e6;
+    }
+    return result;
+}
+
+double Median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 // The same in a plain QTextEdit of the same size: what the editor itself costs.
@@ -68,16 +91,34 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     CreateProperties();
-    TBenchOpener opener(dir.filePath(QStringLiteral("bench.jdb")));
-    const double small = TypeInto(opener, QStringLiteral("Small"), PlainContent(10000));
-    const double big = TypeInto(opener, QStringLiteral("Big"), PlainContent(1000000));
+    const QString db = dir.filePath(QStringLiteral("bench.jdb"));
+    TBenchOpener opener(db);
+    const double small =
+        TypeInto(opener, QStringLiteral("Small"), PlainContent(10000)).PerKeystrokeMs;
+    const QByteArray bigContent = PlainContent(1000000);
+    QList<double> bigOff, bigOn, journalWrites;
+    for (int run = 0; run < 3; ++run) {
+        opener.Journal.reset();
+        bigOff.append(TypeInto(opener, QStringLiteral("Big"), bigContent).PerKeystrokeMs);
+        opener.Journal = std::make_unique<TRecoveryJournal>(db);
+        const TTyping on = TypeInto(opener, QStringLiteral("Big"), bigContent);
+        bigOn.append(on.PerKeystrokeMs);
+        journalWrites.append(on.JournalWriteMs);
+    }
+    const double big = Median(bigOff);
     const double plainSmall = TypeIntoPlainEditor(PlainContent(10000));
-    const double plainBig = TypeIntoPlainEditor(PlainContent(1000000));
+    const double plainBig = TypeIntoPlainEditor(bigContent);
     std::printf("per keystroke, 10 KB topic: %.3f ms (plain QTextEdit: %.3f ms)\n", small,
                 plainSmall);
     std::printf("per keystroke, 1 MB topic:  %.3f ms (plain QTextEdit: %.3f ms)\n", big, plainBig);
     std::printf("ratio 1 MB / 10 KB: %.2f (100 times the text; near 1 means no work per keystroke "
                 "that grows with the document)\n",
                 big / small);
+    std::printf("per keystroke, 1 MB topic with the recovery journal: %.3f ms; ratio on / off "
+                "%.3f (goal <= 1.1)\n",
+                Median(bigOn), Median(bigOn) / big);
+    std::printf("journal write of the 1 MB topic (RTF, fingerprint, fsynced write): %.1f ms "
+                "(median of 3)\n",
+                Median(journalWrites));
     return 0;
 }
