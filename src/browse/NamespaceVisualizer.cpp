@@ -1,7 +1,7 @@
 #include "browse/NamespaceVisualizer.h"
 
 #include "browse/core/OverviewPage.h"
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "dialogs/frmAbout.h"
 
-#include "shell/Desktop.h"
-#include "shell/Guarded.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QApplication>
 #include <QFrame>

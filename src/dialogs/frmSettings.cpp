@@ -1,6 +1,6 @@
 #include "dialogs/frmSettings.h"
 
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 #include "store/Settings.h"
 #include "topic/core/LinkRule.h"
 

@@ -1,7 +1,7 @@
 #include "shell/JotwellApp.h"
 
-#include "shell/Desktop.h"
-#include "shell/Guarded.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 #include "shell/SignalQuit.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmMain.h"

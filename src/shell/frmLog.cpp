@@ -1,6 +1,6 @@
 #include "shell/frmLog.h"
 
-#include "shell/Desktop.h"
+#include "ui/Desktop.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

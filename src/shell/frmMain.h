@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/core/LogFile.h"
-#include "shell/core/SessionText.h"
+#include "topic/core/SessionText.h"
 #include "topic/TopicOpener.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "topic/Session.h"
 
-#include "shell/core/SessionText.h"
+#include "topic/core/SessionText.h"
 #include "store/NotesStore.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"

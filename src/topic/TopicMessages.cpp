@@ -1,6 +1,6 @@
 #include "topic/TopicMessages.h"
 
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 #include "topic/core/WebAddress.h"
 
 #include <QApplication>

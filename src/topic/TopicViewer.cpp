@@ -1,7 +1,7 @@
 #include "topic/TopicViewer.h"
 
 #include "rtf/Rtf.h"
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 #include "topic/OpenReference.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"

@@ -1,8 +1,8 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
-#include "shell/Desktop.h"
-#include "shell/Guarded.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Utils.h"

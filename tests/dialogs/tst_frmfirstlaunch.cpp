@@ -1,7 +1,7 @@
 // The First Launch dialog: texts, the file dialog, Quit, the conversion tool
 // and the "MyDocuments" link.
 #include "dialogs/frmFirstLaunch.h"
-#include "shell/Desktop.h"
+#include "ui/Desktop.h"
 
 #include <QApplication>
 #include <QDir>

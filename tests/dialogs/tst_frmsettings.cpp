@@ -1,5 +1,5 @@
 #include "dialogs/frmSettings.h"
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 #include "store/Settings.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The main form: tray menu, start-up and shutdown against a real database
 // file, the activity log and its window, Hide/Unhide, the checkpoint.
 #include "dialogs/frmFirstLaunch.h"
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 #include "shell/core/LogFile.h"
 #include "shell/frmLog.h"
 #include "shell/frmMain.h"

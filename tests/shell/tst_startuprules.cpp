@@ -1,6 +1,6 @@
 // Widget-free start-up rules: session text layout, database choice, shipped
 // files, log file place, boolean text.
-#include "shell/core/SessionText.h"
+#include "topic/core/SessionText.h"
 #include "shell/core/StartupRules.h"
 
 #include <QDir>

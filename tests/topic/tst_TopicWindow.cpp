@@ -2,7 +2,7 @@
 #include "TestOpener.h"
 
 #include "browse/core/OverviewPage.h"
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 #include "store/SQLiteDatabase.h"
 #include "topic/Session.h"
 #include "topic/TopicViewer.h"

@@ -1,4 +1,4 @@
-#include "shell/Guarded.h"
+#include "ui/Guarded.h"
 
 #include <QApplication>
 #include <QMessageBox>

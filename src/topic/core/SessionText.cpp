@@ -1,4 +1,4 @@
-#include "shell/core/SessionText.h"
+#include "topic/core/SessionText.h"
 
 #include "store/LineList.h"
 

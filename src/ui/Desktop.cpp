@@ -1,4 +1,4 @@
-#include "shell/Desktop.h"
+#include "ui/Desktop.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
