@@ -30,8 +30,10 @@ TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *
     FJournalTimer = new QTimer(this);
     FJournalTimer->setSingleShot(true);
     FJournalTimer->setInterval(JournalPauseMs);
-    connect(FJournalTimer, &QTimer::timeout, this, [this] { JournalChanges(); });
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { DocumentChanged(); });
+    connect(FJournalTimer, &QTimer::timeout, this,
+            [this] { guarded([this] { JournalChanges(); }, this); });
+    connect(document(), &QTextDocument::contentsChanged, this,
+            [this] { guarded([this] { DocumentChanged(); }, this); });
 }
 
 void TTopicViewer::DocumentChanged() {
