@@ -27,24 +27,6 @@ start_jotwell() {
     wait_for 20 log_has "Restoring sessing" || fail "Jotwell did not start: $(head -c 500 "$T/stdout.txt")"
 }
 
-# Right-clicks our icon in the tray and chooses "&Quit" by its mnemonic.
-quit_from_tray() {
-    local tray
-    tray=$(xdotool search --class trayer | head -n1)
-    eval "$(xdotool getwindowgeometry --shell "$tray")"
-    xdotool mousemove $((X + 12)) $((Y + 12)) click 3
-    sleep 0.8
-    xdotool key q
-}
-
-# focus_window <title>: waits for the window and gives it the keyboard focus.
-focus_window() {
-    wait_for 15 window_exists "$1" || { fail "no window '$1'"; return 1; }
-    WIN=$(window_named "$1")
-    xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
-    sleep 0.3
-}
-
 # Double-clicks inside the editor of the focused window, left of the middle:
 # the text is made of lines holding one word, so any line there is that word.
 double_click_editor() {
