@@ -103,6 +103,12 @@ wait_exit() {
     wait "$1" 2>/dev/null
 }
 
+# Kills the process at once, as a crash or a power cut would end it.
+kill_hard() {
+    kill -KILL "$1" 2>/dev/null
+    { wait "$1"; } 2>/dev/null
+}
+
 # The tray panel sits at the bottom right, away from the top-left corner where
 # the first topic window opens.
 start_tray() {

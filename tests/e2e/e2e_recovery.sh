@@ -100,8 +100,7 @@ type_into_home "kept by the journal"
 # The journal is written two seconds after typing pauses.
 sleep 3
 wait_for 5 journal_has_entries || fail "no journal entry after typing paused"
-kill -KILL "$JPID"
-wait "$JPID" 2>/dev/null
+kill_hard "$JPID"
 home_text_is "kept by the journal" && fail "the text was committed without a save"
 start_jotwell
 answer_recovered_box
@@ -118,8 +117,7 @@ start_jotwell
 type_into_home "made safe by save"
 xdotool key ctrl+s
 wait_for 10 home_text_is "made safe by save" || fail "Ctrl+S did not commit the text"
-kill -KILL "$JPID"
-wait "$JPID" 2>/dev/null
+kill_hard "$JPID"
 expect_eq "$(home_text)" "made safe by save" "Home text after SIGKILL"
 pass "Ctrl+S commits: the text survives SIGKILL right after it"
 
@@ -159,6 +157,8 @@ pass "Quit blocked by a reader: Jotwell keeps running; after the reader, Quit co
 fresh reader-sigterm
 start_jotwell
 type_into_home "kept for the next start"
+# Once the journal has it, the text is in the window: the signal comes after it.
+wait_for 10 journal_has_entries || fail "no journal entry after typing paused"
 hold_reader
 kill -TERM "$JPID"
 wait_exit "$JPID" 30
