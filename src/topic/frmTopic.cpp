@@ -11,12 +11,14 @@
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/core/TopicReference.h"
+#include "topic/core/WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
@@ -52,6 +55,67 @@ QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, co
 QString TabDisplayText(const QString &caption) {
     QString shown = caption;
     return shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// ---- Window placement ----
+
+QList<TScreenArea> ScreenAreas() {
+    QList<TScreenArea> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append({screen->geometry(), screen->availableGeometry()});
+    return areas;
+}
+
+// The height of a window's title bar as the window manager draws it; a
+// likely figure while no frame is known (the window not shown yet, or no
+// window manager at all).
+int TitleBarHeight(const QWidget *window) {
+    const int drawn = window->geometry().top() - window->frameGeometry().top();
+    return drawn >= 16 && drawn <= 48 ? drawn : 28;
+}
+
+// The window a new one is cascaded from: the active topic window, else the
+// one created last that is on the screen.
+const TfrmTopic *CascadeAnchor(const TfrmTopic *window) {
+    auto usable = [window](const TfrmTopic *w) {
+        return w && w != window && !w->IsClosed() && w->isVisible();
+    };
+    TTopicRegistry &registry = TopicRegistry();
+    if (const TfrmTopic *active = registry.ActiveTopicWindow(); usable(active))
+        return active;
+    const QList<TfrmTopic *> all = registry.AllTopicWindows();
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        if (usable(*it))
+            return *it;
+    return nullptr;
+}
+
+// Places a window that has just received its first tab. A stored position
+// (left or top above 0) is applied measure by measure, as it always was; a
+// window without one is cascaded from the last window. Either way the window
+// ends up where the user can reach it, even when the screen it was saved on is
+// gone.
+void PlaceNewWindow(TfrmTopic *window, const TTopicPos &pos) {
+    const int width = pos.W > 0 ? pos.W : window->width();
+    const int height = pos.H > 0 ? pos.H : window->height();
+    const TfrmTopic *anchor = CascadeAnchor(window);
+    const int titleBar = TitleBarHeight(anchor ? anchor : window);
+    const QSize frameSize(width, height + titleBar);
+    QPoint topLeft;
+    if (pos.X > 0 || pos.Y > 0) {
+        topLeft = QPoint(pos.X > 0 ? pos.X : window->x(), pos.Y > 0 ? pos.Y : window->y());
+    } else {
+        const QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        topLeft =
+            available.isEmpty()
+                ? window->pos()
+                : CascadePosition(anchor ? std::optional(anchor->frameGeometry()) : std::nullopt,
+                                  frameSize, available, titleBar);
+    }
+    const QRect frame = KeepReachable(QRect(topLeft, frameSize), ScreenAreas());
+    window->move(frame.topLeft());
+    window->resize(frame.width(), frame.height() - titleBar);
 }
 } // namespace
 
@@ -306,11 +370,8 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
         tsHomeTabs->setCurrentIndex(homeTab);
         viewer->LoadNote(r.Title, r.Namespace);
 
-        if (tsTabs->count() == 1) {
-            const TTopicPos pos = viewer->Pos();
-            move(pos.X > 0 ? pos.X : x(), pos.Y > 0 ? pos.Y : y());
-            resize(pos.W > 0 ? pos.W : width(), pos.H > 0 ? pos.H : height());
-        }
+        if (tsTabs->count() == 1)
+            PlaceNewWindow(this, viewer->Pos());
         FViewers.append({key, viewer});
         registry.RegisterTopic(key, this);
         holder = this;

@@ -1,17 +1,28 @@
-// Helper of the end-to-end runs: makes and reads database files with the real
-// store, so the scripts need no SQLite shell.
+// Helper of the end-to-end runs: makes and reads database files, so the
+// scripts need no SQLite shell.
 //   e2e_dbtool make <db> [name=value ...]   create <db>, set meta values (\r\n unescaped)
 //   e2e_dbtool meta <db> <name>              print a meta value, or <missing>
 //   e2e_dbtool tables <db>                   print the table names and user_version
+//   e2e_dbtool text <db> <ns> <title>        print a topic's committed text as plain text
+//   e2e_dbtool hold <db> <flag file>         keep a read transaction open on <db> while
+//                                            <flag file> exists; "holding" once it is open
+//   e2e_dbtool entries <recovery journal>    print how many topics the journal holds
+// "text", "hold" and "entries" only read, on a connection of their own: they
+// may run beside Jotwell and see only what it has committed. Like any SQLite
+// reader they roll back what a killed writer left unfinished.
+#include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextDocument>
 #include <QTextStream>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 QString Unescape(QString text) {
@@ -19,11 +30,60 @@ QString Unescape(QString text) {
         .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }
 
-int Tables(const QString &path) {
-    if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "no such file: %s\n", qPrintable(path));
-        return 1;
+bool Exists(const QString &path) {
+    if (QFileInfo::exists(path))
+        return true;
+    std::fprintf(stderr, "no such file: %s\n", qPrintable(path));
+    return false;
+}
+
+// A connection that only reads, and waits out a writer's lock for a while.
+class TReader {
+public:
+    explicit TReader(const QString &path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
+            Fail("open");
+        sqlite3_busy_timeout(FDb, 10000);
     }
+    ~TReader() { sqlite3_close(FDb); }
+    TReader(const TReader &) = delete;
+    TReader &operator=(const TReader &) = delete;
+
+    void Execute(const char *sql) {
+        if (sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(sql);
+    }
+    // The first column of the first row, or nothing when there is no row.
+    std::optional<QByteArray> Value(const char *sql, const QStringList &parameters = {}) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(FDb, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            Fail(sql);
+        for (int i = 0; i < parameters.size(); ++i) {
+            const QByteArray text = parameters.at(i).toUtf8();
+            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        std::optional<QByteArray> value;
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            value = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
+                               sqlite3_column_bytes(stmt, 0));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            Fail(sql);
+        return value;
+    }
+    [[noreturn]] void Fail(const char *what) {
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(FDb));
+    }
+
+private:
+    sqlite3 *FDb = nullptr;
+};
+
+int Tables(const QString &path) {
+    if (!Exists(path))
+        return 1;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return 1;
@@ -38,13 +98,62 @@ int Tables(const QString &path) {
     sqlite3_close(db);
     return 0;
 }
+
+int Text(const QString &path, const QString &ns, const QString &title) {
+    if (!Exists(path))
+        return 1;
+    TReader reader(path);
+    const auto content =
+        reader.Value("SELECT t.content FROM topic t LEFT JOIN namespace n ON n.id = t.namespace "
+                     "WHERE t.title = ?1 AND ifnull(n.title, '') = ?2",
+                     {title, ns});
+    if (!content) {
+        std::fprintf(stderr, "no such topic\n");
+        return 1;
+    }
+    QTextDocument doc;
+    rtf::ReadRtf(*content, &doc);
+    QTextStream(stdout) << doc.toPlainText();
+    return 0;
+}
+
+int Hold(const QString &path, const QString &flag) {
+    if (!Exists(path))
+        return 1;
+    TReader reader(path);
+    // A read in an open transaction keeps the shared lock until its end: a
+    // writer cannot commit meanwhile.
+    reader.Execute("BEGIN;");
+    reader.Value("SELECT count(*) FROM topic;");
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 1200 && QFileInfo::exists(flag); ++i)
+        QThread::msleep(100);
+    reader.Execute("COMMIT;");
+    return 0;
+}
+
+int Entries(const QString &path) {
+    if (!QFileInfo::exists(path)) {
+        std::printf("0\n");
+        return 0;
+    }
+    TReader reader(path);
+    const bool hasTable =
+        reader.Value("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entry'")
+            .has_value();
+    std::printf("%s\n", hasTable ? reader.Value("SELECT count(*) FROM entry")->constData() : "0");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // The RTF reader lays text out in a document; no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: e2e_dbtool make|meta|tables <db> ...\n");
+        std::fprintf(stderr, "usage: e2e_dbtool make|meta|tables|text|hold|entries <db> ...\n");
         return 2;
     }
     try {
@@ -52,6 +161,12 @@ int main(int argc, char *argv[]) {
         const QString &db = args.at(1);
         if (command == QStringLiteral("tables"))
             return Tables(db);
+        if (command == QStringLiteral("text") && args.size() == 4)
+            return Text(db, args.at(2), args.at(3));
+        if (command == QStringLiteral("hold") && args.size() == 3)
+            return Hold(db, args.at(2));
+        if (command == QStringLiteral("entries"))
+            return Entries(db);
         if (command == QStringLiteral("make")) {
             TNotesStore store(db);
             for (const QString &pair : args.mid(2)) {
@@ -62,10 +177,8 @@ int main(int argc, char *argv[]) {
             return 0;
         }
         if (command == QStringLiteral("meta") && args.size() == 3) {
-            if (!QFileInfo::exists(db)) {
-                std::fprintf(stderr, "no such file: %s\n", qPrintable(db));
+            if (!Exists(db))
                 return 1;
-            }
             TNotesStore store(db);
             const auto value = store.GetMetaValue(args.at(2));
             QTextStream(stdout) << (value ? QString::fromUtf8(*value)

@@ -103,12 +103,20 @@ wait_exit() {
     wait "$1" 2>/dev/null
 }
 
+# Kills the process at once, as a crash or a power cut would end it.
+kill_hard() {
+    kill -KILL "$1" 2>/dev/null
+    { wait "$1"; } 2>/dev/null
+}
+
+# The tray panel sits at the bottom right, away from the top-left corner where
+# the first topic window opens.
 start_tray() {
-    trayer --edge top --align left --widthtype pixel --width 200 --height 24 \
+    trayer --edge bottom --align right --widthtype pixel --width 200 --height 24 \
         --SetDockType true --expand false >"$ROOT/trayer.txt" 2>&1 &
     TRAYPID=$!
     PIDS+=("$TRAYPID")
-    wait_for 5 bash -c "xdotool search --class trayer | grep -q ." ||
+    wait_for 5 bash -c "xdotool search --onlyvisible --class trayer | grep -q ." ||
         fail "trayer did not start: $(cat "$ROOT/trayer.txt")"
 }
 
@@ -116,3 +124,31 @@ stop_tray() {
     kill "$TRAYPID" 2>/dev/null
     wait "$TRAYPID" 2>/dev/null
 }
+
+visible_jotwell_windows() { xdotool search --onlyvisible --class Jotwell 2>/dev/null | sort | tr '\n' ' '; }
+windows_changed() { [ "$(visible_jotwell_windows)" != "$1" ]; }
+
+# Right-clicks our icon in the tray (the only one, at the right end of the
+# panel) and, once the menu shows, chooses "&Quit" by its mnemonic.
+quit_from_tray() {
+    local panel before
+    panel=$(xdotool search --onlyvisible --class trayer | head -n1)
+    eval "$(xdotool getwindowgeometry --shell "$panel")"
+    before=$(visible_jotwell_windows)
+    xdotool mousemove $((X + WIDTH - 12)) $((Y + HEIGHT / 2)) click 3
+    wait_for 5 windows_changed "$before" || true
+    sleep 0.3
+    xdotool key q
+}
+
+# focus_window <title>: waits for the window, gives it the keyboard focus and
+# sets $WIN to it.
+focus_window() {
+    wait_for 15 window_exists "$1" || { fail "no window '$1'"; return 1; }
+    WIN=$(window_named "$1")
+    xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
+    sleep 0.3
+}
+
+# The X window that has the keyboard focus is $1.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }

@@ -71,19 +71,6 @@ started_up() { log_has "Restoring sessing" && sleep 0.3; }
 SHUTDOWN=("Jotwell shutting down" "Close open windows" "Commit finished" "Session End")
 END_SESSION="Got EM_ENDSESSION message, quitting"
 
-# Right-clicks our icon in the tray and chooses "&Quit" by its mnemonic.
-quit_from_tray() {
-    local tray geometry x y
-    tray=$(xdotool search --class trayer | head -n1)
-    eval "$(xdotool getwindowgeometry --shell "$tray")"
-    # The first (only) icon sits at the start of the panel.
-    xdotool mousemove $((X + 12)) $((Y + 12)) click 3
-    wait_for 5 bash -c "xdotool search --onlyvisible --class Jotwell | while read w; do \
-        xdotool getwindowname \$w; done | grep -q ." || true
-    sleep 0.5
-    xdotool key q
-}
-
 # ---------------------------------------------------------------------------
 # 1. First start: no database anywhere. First Launch asks; the test answers it
 #    with a new file name typed into the file dialog; quit from the tray menu.

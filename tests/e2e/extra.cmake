@@ -3,10 +3,15 @@
 # when no X server can be had.
 if(TARGET Jotwell)
   add_executable(e2e_dbtool ${CMAKE_CURRENT_LIST_DIR}/dbtool.cpp)
-  target_link_libraries(e2e_dbtool PRIVATE jotwell_core)
+  target_link_libraries(e2e_dbtool PRIVATE jotwell_core jotwell_rtf)
   add_test(NAME e2e_shell
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_shell.sh
             $<TARGET_FILE:Jotwell> $<TARGET_FILE:e2e_dbtool>)
   set_tests_properties(e2e_shell PROPERTIES
+    TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
+  add_test(NAME e2e_recovery
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_recovery.sh
+            $<TARGET_FILE:Jotwell> $<TARGET_FILE:e2e_dbtool>)
+  set_tests_properties(e2e_recovery PROPERTIES
     TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
 endif()

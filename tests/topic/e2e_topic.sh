@@ -2,7 +2,8 @@
 # End-to-end runs of the real Jotwell with topic windows: a copy of the
 # executable with its database beside it, a temporary home, a private X server
 # and trayer for a system tray. Text is typed and words are double-clicked in
-# the real window with xdotool; the database is checked after each run.
+# the real window with xdotool; the database is checked after each run, and
+# where windows open is read from the X server.
 #
 # usage: e2e_topic.sh <Jotwell executable> <e2e_topictool executable>
 set -u
@@ -20,29 +21,14 @@ fresh() {
     DB="$EXE/Jotwell.jdb"
 }
 
+# Starts Jotwell and waits for its session; the log of an earlier run in the
+# same place is kept as Jotwell.log.old.
 start_jotwell() {
+    [ -f "$LOG" ] && mv "$LOG" "$LOG.old"
     "$EXE/Jotwell" >>"$T/stdout.txt" 2>&1 &
     JPID=$!
     PIDS+=("$JPID")
     wait_for 20 log_has "Restoring sessing" || fail "Jotwell did not start: $(head -c 500 "$T/stdout.txt")"
-}
-
-# Right-clicks our icon in the tray and chooses "&Quit" by its mnemonic.
-quit_from_tray() {
-    local tray
-    tray=$(xdotool search --class trayer | head -n1)
-    eval "$(xdotool getwindowgeometry --shell "$tray")"
-    xdotool mousemove $((X + 12)) $((Y + 12)) click 3
-    sleep 0.8
-    xdotool key q
-}
-
-# focus_window <title>: waits for the window and gives it the keyboard focus.
-focus_window() {
-    wait_for 15 window_exists "$1" || { fail "no window '$1'"; return 1; }
-    WIN=$(window_named "$1")
-    xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
-    sleep 0.3
 }
 
 # Double-clicks inside the editor of the focused window, left of the middle:
@@ -71,8 +57,6 @@ type_start() {
 # a tab of the same window and gets text of its own.
 write_and_link() {
     focus_window "Home" || return
-    # Away from the tray panel in the top left corner.
-    xdotool windowmove --sync "$WIN" 100 150
     type_start
     double_click_editor
     wait_for 10 window_exists "Ideas" || { fail "double-click opened no topic Ideas"; return; }
@@ -115,7 +99,7 @@ expect_eq "$("$TOOL" meta "$DB" properties | tr -d '\r' | grep '^active.window='
 quit_from_tray
 wait_exit "$JPID" 20
 check_saved "from the first run"
-[ $FAILED -eq 0 ] && echo "ok   [quit] text, link, new topic, windows and tabs survive a quit"
+pass "text, link, new topic, windows and tabs survive a quit"
 
 # 2. The same with SIGTERM in place of Quit.
 fresh sigterm
@@ -130,7 +114,7 @@ start_jotwell
 check_restored
 kill -TERM "$JPID"
 wait_exit "$JPID" 20
-[ $FAILED -eq 0 ] && echo "ok   [sigterm] everything survives SIGTERM"
+pass "everything survives SIGTERM"
 
 # 3. SIGKILL loses what came after the last checkpoint (here: the shutdown of the
 #    previous run) and nothing before it.
@@ -139,9 +123,98 @@ start_jotwell
 focus_window "Ideas"
 xdotool type --delay 5 " and more"
 sleep 0.3
-kill -KILL "$JPID"
-wait "$JPID" 2>/dev/null
+kill_hard "$JPID"
 check_saved "terminated"
-[ $FAILED -eq 0 ] && echo "ok   [sigkill] the state of the last checkpoint is intact"
+pass "the state of the last checkpoint is intact"
+
+# The X window of a topic window (any of the window's names).
+topic_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+is_window() { [ "$(topic_window "$1")" = "$2" ]; }
+position_of() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X,$Y"
+}
+on_screen() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ]
+}
+
+# 4. A link opens a new window: it takes the keyboard, so what is typed right
+#    away lands in the new topic. The new window does not cover the first one.
+fresh focus
+"$TOOL" make "$DB" "session=$HOME_SESSION" || fail "cannot make the database"
+printf 'OpenTopic=window\r\nNamespaceWindows=no\r\n' >"$EXE/Jotwell3.ini"
+start_jotwell
+if focus_window "Home"; then
+    HOMEWIN=$WIN
+    type_start
+    double_click_editor
+    if wait_for 10 window_exists "Ideas"; then
+        IDEASWIN=$(window_named "Ideas")
+        [ "$IDEASWIN" != "$HOMEWIN" ] || fail "Ideas opened in the Home window, not in a new one"
+        wait_for 5 has_focus "$IDEASWIN" || fail "the new window did not get the keyboard"
+        xdotool type --delay 5 "typed at once"
+        sleep 0.3
+        [ "$(position_of "$HOMEWIN")" != "$(position_of "$IDEASWIN")" ] ||
+            fail "both windows opened at $(position_of "$HOMEWIN")"
+        on_screen "$IDEASWIN" || fail "the new window is not on the screen: $(position_of "$IDEASWIN")"
+    else
+        fail "double-click opened no window Ideas"
+    fi
+fi
+quit_from_tray
+wait_exit "$JPID" 20
+expect_eq "$?" 0 "exit status"
+expect_eq "$("$TOOL" text "$DB" "" Ideas)" "typed at once" "Ideas text"
+"$TOOL" text "$DB" "" Home | grep -q "typed at once" && fail "the typing went into Home"
+pass "a link's new window takes the keyboard at once and opens beside the first"
+
+# 5. A word of letters the link rule does not take opens the empty-titled
+#    topic as a tab; back on the first tab, the user's typing goes into Home.
+fresh empty-title
+"$TOOL" make "$DB" "session=$HOME_SESSION" || fail "cannot make the database"
+"$TOOL" put "$DB" "" Home "Hello$(printf '\\nПривет%.0s' $(seq 18))" 0 0 0 0 ||
+    fail "cannot store Home"
+start_jotwell
+if focus_window "Home"; then
+    HOMEWIN=$WIN
+    double_click_editor
+    wait_for 10 bash -c '! xdotool search --onlyvisible --name "^Home\$" | grep -q .' ||
+        fail "the double-click opened no other topic"
+    # Back to the Home tab, the first along the window's bottom edge.
+    eval "$(xdotool getwindowgeometry --shell "$HOMEWIN")"
+    xdotool mousemove $((X + 20)) $((Y + HEIGHT - 8)) click 1
+    wait_for 5 is_window "Home" "$HOMEWIN" || fail "the Home tab did not come back"
+    # Into the text, as a user does, and on at its end.
+    xdotool mousemove $((X + 300)) $((Y + 100)) click 1
+    xdotool key ctrl+End
+    xdotool type --delay 5 " typed in Home"
+    sleep 0.3
+fi
+quit_from_tray
+wait_exit "$JPID" 20
+expect_eq "$?" 0 "exit status"
+expect_eq "$(topics)" ": :Home " "topics"
+"$TOOL" text "$DB" "" Home | tail -n1 | grep -q -x "Привет typed in Home" ||
+    fail "Home does not end with the typing: '$("$TOOL" text "$DB" "" Home | tail -n1)'"
+expect_eq "$("$TOOL" text "$DB" "" "")" "" "text of the empty-titled topic"
+pass "after the empty-titled topic's tab, the first tab edits its own topic"
+
+# 6. A window saved on a screen that is no longer there opens on this one.
+fresh off-screen
+"$TOOL" make "$DB" "session=$HOME_SESSION" || fail "cannot make the database"
+"$TOOL" put "$DB" "" Home "Far away" 3000 2000 500 300 || fail "cannot store Home"
+start_jotwell
+if wait_for 15 window_exists "Home"; then
+    HOMEWIN=$(window_named "Home")
+    on_screen "$HOMEWIN" || fail "the window stayed off the screen: $(position_of "$HOMEWIN")"
+    expect_eq "$(position_of "$HOMEWIN")" "524,440" "the window's place"
+else
+    fail "no Home window"
+fi
+kill -TERM "$JPID"
+wait_exit "$JPID" 20
+expect_eq "$?" 0 "exit status"
+pass "a window saved off the screen opens on it"
 
 exit $FAILED

@@ -5,6 +5,8 @@
 //   e2e_topictool links <db> <ns> <title>  each run formatted as a link (green, dotted)
 //   e2e_topictool meta <db> <name>         a meta value, or <missing>
 //   e2e_topictool make <db> name=value...  creates <db> with these meta values (\r\n unescaped)
+//   e2e_topictool put <db> <ns> <title> <text> <x> <y> <w> <h>
+//                                          stores a topic: plain text (\n unescaped), window
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 
@@ -47,6 +49,19 @@ int main(int argc, char *argv[]) {
                 .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
             store.SetMetaValue(pair.left(eq), pair.mid(eq + 1).toUtf8());
         }
+        return 0;
+    }
+    if (args.at(0) == QStringLiteral("put") && args.size() == 9) {
+        TNotesStore store(args.at(1));
+        const QString &ns = args.at(2), &title = args.at(3);
+        QTextDocument doc;
+        doc.setPlainText(QString(args.at(4)).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
+        bool create = true;
+        const int id = store.GetTopicID(ns, title, create);
+        store.SaveTopic(
+            id, ns, title, rtf::WriteRtf(&doc),
+            {args.at(5).toInt(), args.at(6).toInt(), args.at(7).toInt(), args.at(8).toInt()});
+        store.Checkpoint();
         return 0;
     }
     if (!QFileInfo::exists(args.at(1))) {
