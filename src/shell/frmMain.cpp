@@ -3,8 +3,6 @@
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmFirstLaunch.h"
 #include "dialogs/frmSettings.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
@@ -18,6 +16,8 @@
 #include "topic/TopicRegistry.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,14 +269,9 @@ void TfrmMain::OpenStore() {
     FStore = std::make_unique<TNotesStore>(FDatabasePath);
     FDatabaseLock = std::move(lock);
     FStoreOpened = true;
-    FStore->OnNewTopic = [this](const QString &title, const QString &ns) {
-        StoreNewTopic(title, ns);
-    };
-    FStore->OnDeleteTopic = [this](const QString &title, const QString &ns) {
-        StoreDeleteTopic(title, ns);
-    };
-    FStore->OnNewNamespace = [this](const QString &title) { StoreNewNamespace(title); };
-    FStore->OnNewTag = [this](const QString &title) { StoreNewTag(title); };
+    // The views that show what the store holds subscribe to its events
+    // themselves: the Home window's overview when it is made, and (TODO(#11))
+    // the topic list.
     FStore->OnShowMessage = [](const QString &message) { ShowErrorBox(message); };
     FStore->OnTransactionLost = [this](int, const QString &detail) { TransactionLost(detail); };
 }
@@ -446,27 +441,6 @@ void TfrmMain::TopicWindowClosed(TfrmTopic *window) {
 
 void TfrmMain::aHomeExecute() {
     OpenReference(QStringLiteral("Home"), QString(), false);
-}
-
-// ---- Store events -------------------------------------------------------------
-
-void TfrmMain::StoreNewTopic(const QString &title, const QString &ns) {
-    // TODO: refresh the topic list when it is visible.
-    OverviewOnNewTopic(title, ns);
-}
-
-void TfrmMain::StoreDeleteTopic(const QString &title, const QString &ns) {
-    // TODO: refresh the topic list when it is visible.
-    OverviewOnDeleteTopic(title, ns);
-}
-
-void TfrmMain::StoreNewNamespace(const QString &title) {
-    Q_UNUSED(title); // nothing to do
-}
-
-void TfrmMain::StoreNewTag(const QString &title) {
-    // TODO: refresh the topic list when it is visible.
-    Q_UNUSED(title);
 }
 
 // ---- Window list, Hide and Unhide ----------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/core/LogFile.h"
-#include "topic/core/SessionText.h"
 #include "topic/TopicOpener.h"
+#include "topic/core/SessionText.h"
 
 #include <QList>
 #include <QPointer>
@@ -174,10 +174,6 @@ private:
     QWidget *ActiveTopicWindow() const;
     TSessionBlock SessionBlockOf(QWidget *window) const;
     void WindowActivated(QWidget *window);
-    void StoreNewTopic(const QString &title, const QString &ns);
-    void StoreDeleteTopic(const QString &title, const QString &ns);
-    void StoreNewNamespace(const QString &title);
-    void StoreNewTag(const QString &title);
 
     TShellPaths FPaths;
     std::unique_ptr<TDatabaseLock> FDatabaseLock;

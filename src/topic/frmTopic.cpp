@@ -1,8 +1,6 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Utils.h"
@@ -11,6 +9,8 @@
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/core/TopicReference.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -299,6 +299,8 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
                     });
             visualizer->SetPageFont(FOpener.MainFormFont());
             FillVisualizer();
+            FOverviewEvents = FOpener.NotesStore().Events().Subscribe(
+                [this](const TStoreEvent &event) { OverviewStoreEvent(event); });
             tsHomeTabs->setVisible(true);
         }
 
@@ -520,6 +522,26 @@ void TfrmTopic::FillVisualizer() {
         }
     });
     FVisualizer->Render();
+}
+
+void TfrmTopic::OverviewStoreEvent(const TStoreEvent &event) {
+    // Only the overview made last follows the store; one left in another
+    // window when Home opened again keeps the page it had.
+    if (!FVisualizer || TopicRegistry().HomeVisualizer() != FVisualizer)
+        return;
+    switch (event.Kind) {
+    case TStoreEvent::TKind::NewTopic:
+        FVisualizer->AddTopic(DisplayNamespace(event.Namespace), event.Title);
+        FVisualizer->Render();
+        break;
+    case TStoreEvent::TKind::DeleteTopic:
+        FVisualizer->RemoveTopic(DisplayNamespace(event.Namespace), event.Title);
+        FVisualizer->Render();
+        break;
+    case TStoreEvent::TKind::NewNamespace:
+    case TStoreEvent::TKind::NewTag:
+        break;
+    }
 }
 
 void TfrmTopic::VisualizerHotSpotClick(const QString &href) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/StoreSubscription.h"
 #include "topic/TopicWindow.h"
 
 #include <QList>
@@ -16,6 +17,7 @@ class QStatusBar;
 class QTabBar;
 class QToolBar;
 class TNamespaceVisualizer;
+struct TStoreEvent;
 class TTopicViewer;
 
 // The window in which topics are read and edited: one tab per open topic along
@@ -99,6 +101,7 @@ private:
     void tsHomeTabsChange(int index);
     void ViewerChange(TTopicViewer *viewer);
     void FillVisualizer();
+    void OverviewStoreEvent(const TStoreEvent &event);
     void VisualizerHotSpotClick(const QString &href);
     void FormClose();
 
@@ -107,6 +110,8 @@ private:
     QString FCurrentRef;
     QPointer<TTopicViewer> FCurrentViewer;
     QPointer<TNamespaceVisualizer> FVisualizer;
+    // The overview follows the store's new and deleted topics.
+    TStoreSubscription FOverviewEvents;
     QString FWindowNamespace;
     bool FClosed = false;
     bool FSaved = false;

@@ -1,7 +1,7 @@
 // The main form: tray menu, start-up and shutdown against a real database
 // file, the activity log and its window, Hide/Unhide, the checkpoint.
+#include "browse/NamespaceVisualizer.h"
 #include "dialogs/frmFirstLaunch.h"
-#include "ui/Guarded.h"
 #include "shell/core/LogFile.h"
 #include "shell/frmLog.h"
 #include "shell/frmMain.h"
@@ -12,6 +12,7 @@
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/frmTopic.h"
+#include "ui/Guarded.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -582,6 +583,32 @@ private slots:
         QCOMPARE(form.UppermostWindow(), &topic);
         topic.hide();
         QCOMPARE(form.UppermostWindow(), form.frmLog());
+    }
+
+    // The Home window's overview hears the program's store: a topic made or
+    // deleted anywhere shows there at once, with no relay by the main form.
+    void overviewFollowsStore() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Home", "", false);
+        TNamespaceVisualizer *overview = TopicRegistry().HomeVisualizer();
+        QVERIFY(overview);
+        QCOMPARE(overview, TopicRegistry().WindowByTopic("HOME")->Visualizer());
+        const auto titles = [overview](const QString &ns) {
+            for (const TNamespaceModel::TNamespaceEntry &n : overview->Model().Namespaces())
+                if (n.Name == ns)
+                    return n.Titles;
+            return QStringList();
+        };
+        QCOMPARE(titles("Default"), QStringList{"Home"}); // read from the store once
+        form.OpenReference("Work:Plan", "", false);
+        QCOMPARE(titles("Work"), QStringList{"Plan"});
+        bool create = false;
+        form.Store()->DeleteTopic(form.Store()->GetTopicID("Work", "Plan", create));
+        QVERIFY(titles("Work").isEmpty());
+        QVERIFY(!overview->PageHtml().contains("Work:Plan"));
+        QVERIFY(FErrors.isEmpty());
     }
 
     // "&Settings..." shows the settings dialog modally, created on first use.

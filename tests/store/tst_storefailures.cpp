@@ -273,19 +273,25 @@ private slots:
     }
 
     // A failing listener does not make the operation fail after its row was
-    // written.
+    // written, nor keep the listeners after it from hearing the event.
     void listenerFailureIsReported() {
         TNotesStore store(NewPath());
-        QStringList shown;
+        QStringList shown, heard;
         store.OnShowMessage = [&](const QString &m) { shown.append(m); };
-        store.OnNewTopic = [](const QString &, const QString &) {
-            throw std::runtime_error("overview could not read");
-        };
+        const TStoreSubscription failing = store.Events().Subscribe([](const TStoreEvent &e) {
+            if (e.Kind == TStoreEvent::TKind::NewTopic)
+                throw std::runtime_error("overview could not read");
+        });
+        const TStoreSubscription after = store.Events().Subscribe([&](const TStoreEvent &e) {
+            if (e.Kind == TStoreEvent::TKind::NewTopic)
+                heard.append(e.Title);
+        });
         bool create = true;
         const int id = store.GetTopicID(QString(), QStringLiteral("Listened"), create);
         QVERIFY(id > 0);
         QVERIFY(create);
         QCOMPARE(shown, QStringList({QStringLiteral("overview could not read")}));
+        QCOMPARE(heard, QStringList({QStringLiteral("Listened")}));
         create = false;
         QCOMPARE(store.GetTopicID(QString(), QStringLiteral("Listened"), create), id);
     }

@@ -4,7 +4,6 @@
 // on a temporary file and the topic windows, opens topics with the program's
 // own open-topic operation, and records what the windows asked of it.
 
-#include "browse/NamespaceVisualizer.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Settings.h"
@@ -28,14 +27,14 @@ public:
     };
 
     explicit TTestOpener(const QString &dbPath) : Store(std::make_unique<TNotesStore>(dbPath)) {
-        Store->OnNewTopic = [this](const QString &title, const QString &ns) {
-            NewTopics.append(ns + QLatin1Char(':') + title);
-            OverviewOnNewTopic(title, ns);
-        };
-        Store->OnDeleteTopic = [this](const QString &title, const QString &ns) {
-            DeletedTopics.append(ns + QLatin1Char(':') + title);
-            OverviewOnDeleteTopic(title, ns);
-        };
+        // One listener among others: the overview subscribes on its own.
+        StoreEvents = Store->Events().Subscribe([this](const TStoreEvent &event) {
+            const QString ref = event.Namespace + QLatin1Char(':') + event.Title;
+            if (event.Kind == TStoreEvent::TKind::NewTopic)
+                NewTopics.append(ref);
+            else if (event.Kind == TStoreEvent::TKind::DeleteTopic)
+                DeletedTopics.append(ref);
+        });
     }
     ~TTestOpener() {
         // Windows go before the store they save into.
@@ -60,6 +59,7 @@ public:
     }
 
     std::unique_ptr<TNotesStore> Store;
+    TStoreSubscription StoreEvents;
     std::vector<std::unique_ptr<TfrmTopic>> Windows;
     QList<TfrmTopic *> WindowList;
     QList<TCall> Calls;

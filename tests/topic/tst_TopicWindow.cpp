@@ -1,11 +1,12 @@
 // Topic windows, their tabs and the registries, on real widgets and a real store.
 #include "TestOpener.h"
 
+#include "browse/NamespaceVisualizer.h"
 #include "browse/core/OverviewPage.h"
-#include "ui/Guarded.h"
 #include "store/SQLiteDatabase.h"
 #include "topic/Session.h"
 #include "topic/TopicViewer.h"
+#include "ui/Guarded.h"
 
 #include <QLabel>
 #include <QMenu>
