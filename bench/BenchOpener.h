@@ -2,13 +2,13 @@
 
 #include "store/NotesStore.h"
 #include "topic/TopicOpener.h"
+#include "topic/TopicRegistry.h"
 #include "topic/frmTopic.h"
 
 #include <QApplication>
 #include <QFont>
 
 #include <memory>
-#include <vector>
 
 // The main form's part for the topic benchmarks: a store on a file, windows
 // made on request, and nothing else (no log, no opening of other topics).
@@ -20,17 +20,14 @@ public:
     void CommitStore() override { Store.Checkpoint(); }
     void LogMessage(const QString &) override {}
     QFont MainFormFont() const override { return QApplication::font(); }
-    void TopicWindowClosed(TfrmTopic *) override {}
     void WriteJournal(const TRecoveryJournal::TEntry &entry) override {
         if (Journal)
             Journal->Write(entry);
     }
-    TfrmTopic *NewWindow() {
-        Windows.push_back(std::make_unique<TfrmTopic>(*this));
-        return Windows.back().get();
-    }
+    ~TBenchOpener() { Registry.reset(); } // windows before the store
+    TfrmTopic *NewWindow() { return Registry->NewWindow(*this); }
     TNotesStore Store;
     // Set to measure with the recovery journal on.
     std::unique_ptr<TRecoveryJournal> Journal;
-    std::vector<std::unique_ptr<TfrmTopic>> Windows;
+    std::unique_ptr<TTopicRegistry> Registry = std::make_unique<TTopicRegistry>();
 };

@@ -71,7 +71,7 @@ int main(int argc, char *argv[]) {
     std::vector<double> openMs, htmlMs;
     for (int i = 0; i < runs; ++i) {
         {
-            auto window = std::make_unique<TfrmTopic>(opener);
+            TfrmTopic *window = opener.NewWindow();
             window->OpenTab(QStringLiteral("Small"), QString());
             QApplication::processEvents();
             QElapsedTimer t;
@@ -79,8 +79,10 @@ int main(int argc, char *argv[]) {
             window->OpenTab(QStringLiteral("Big"), QString());
             QApplication::processEvents();
             openMs.push_back(t.nsecsElapsed() / 1e6);
+            // Gone before the next run, unsaved: nothing in it changed.
+            window->CloseSaved();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        ResetTopicRegistryForTests();
         {
             QTextEdit edit;
             edit.resize(620, 300);

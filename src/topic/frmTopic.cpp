@@ -63,13 +63,9 @@ TfrmTopic::TfrmTopic(ITopicOpener &opener) : QWidget(nullptr), FOpener(opener) {
     CreateLayout();
     resize(620, 374);
     move(0, 0);
-    // FormCreate
-    TopicRegistry().AddWindow(this);
 }
 
-TfrmTopic::~TfrmTopic() {
-    TopicRegistry().Forget(this);
-}
+TfrmTopic::~TfrmTopic() = default;
 
 void TfrmTopic::CreateActions() {
     aNew = MakeAction(this, "aNew", QStringLiteral("&New Note..."), QString(), QKeySequence(),
@@ -556,14 +552,10 @@ void TfrmTopic::CloseSaved() {
 void TfrmTopic::FormClose() {
     if (!FSaved)
         Save();
-    TTopicRegistry &registry = TopicRegistry();
-    registry.UnregisterWindowTopics(this);
-    registry.UnregisterFirstNamespace(this);
-    registry.RemoveWindow(this);
-    if (registry.ActiveTopicWindow() == this)
-        registry.SetActiveTopicWindow(nullptr);
     FClosed = true;
-    FOpener.TopicWindowClosed(this);
+    // Every registry lets go of the window, and it is destroyed soon after.
+    FOverviewEvents.Reset();
+    TopicRegistry().WindowClosed(this);
 }
 
 void TfrmTopic::closeEvent(QCloseEvent *event) {

@@ -22,8 +22,9 @@ class TTopicViewer;
 
 // The window in which topics are read and edited: one tab per open topic along
 // the bottom, each backed by a viewer. The window that holds the Home topic
-// also shows the overview of every namespace. Created and owned by the main
-// form; a closed window leaves every registry and stays hidden.
+// also shows the overview of every namespace. Made and owned by the topic
+// window registry (TTopicRegistry::NewWindow); a closed window leaves every
+// registry and is destroyed.
 class TfrmTopic : public QWidget, public ITopicWindow {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 #pragma once
 
 // A stand-in for the program's main form in widget tests: it owns a real store
-// on a temporary file and the topic windows, opens topics with the program's
-// own open-topic operation, and records what the windows asked of it.
+// on a temporary file and the topic window registry, opens topics with the
+// program's own open-topic operation, and records what the windows asked of it.
 
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <vector>
 
 class TTestOpener : public ITopicOpener {
 public:
@@ -38,8 +37,7 @@ public:
     }
     ~TTestOpener() {
         // Windows go before the store they save into.
-        Windows.clear();
-        ResetTopicRegistryForTests();
+        Registry.reset();
     }
 
     void OpenReference(const QString &ref, const QString &ns, bool newWindow) override {
@@ -50,18 +48,15 @@ public:
     void CommitStore() override { Store->Checkpoint(); }
     void LogMessage(const QString &message) override { Log.append(message); }
     QFont MainFormFont() const override { return QApplication::font(); }
-    void TopicWindowClosed(TfrmTopic *window) override { WindowList.removeAll(window); }
 
-    TfrmTopic *NewWindow() {
-        Windows.push_back(std::make_unique<TfrmTopic>(*this));
-        WindowList.append(Windows.back().get());
-        return Windows.back().get();
-    }
+    TfrmTopic *NewWindow() { return Registry->NewWindow(*this); }
+    // The window list: open windows in the order they were made.
+    QList<TfrmTopic *> WindowList() const { return Registry->AllTopicWindows(); }
 
     std::unique_ptr<TNotesStore> Store;
     TStoreSubscription StoreEvents;
-    std::vector<std::unique_ptr<TfrmTopic>> Windows;
-    QList<TfrmTopic *> WindowList;
+    // The program's own registry, made and owned here as the main form does.
+    std::unique_ptr<TTopicRegistry> Registry = std::make_unique<TTopicRegistry>();
     QList<TCall> Calls;
     QStringList Log;
     QStringList NewTopics;
@@ -75,7 +70,6 @@ inline void ResetProgramState() {
     Settings().SetValue(QStringLiteral("NamespaceWindows"), QStringLiteral("yes"));
     ResetPropertiesForTests();
     CreateProperties();
-    ResetTopicRegistryForTests();
     TopicMessageHook = nullptr;
     TopicConfirmHook = nullptr;
     OpenWebAddressHook = nullptr;
