@@ -1,6 +1,6 @@
 // Opening a topic of 1 MB of formatted RTF into a new tab, next to
 // QTextEdit::setHtml of the same document, in the same run. Prints medians.
-#include "BenchOpener.h"
+#include "TestOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -58,11 +58,11 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     CreateProperties();
-    TBenchOpener opener(dir.filePath(QStringLiteral("bench.jdb")));
+    TTestOpener opener(dir.filePath(QStringLiteral("bench.jdb")));
     const QByteArray content = MakeContent();
     bool create = true;
-    const int id = opener.Store.GetTopicID(QString(), QStringLiteral("Big"), create);
-    opener.Store.SaveTopic(id, QString(), QStringLiteral("Big"), content, TTopicPos{});
+    const int id = opener.Store->GetTopicID(QString(), QStringLiteral("Big"), create);
+    opener.Store->SaveTopic(id, QString(), QStringLiteral("Big"), content, TTopicPos{});
     QTextDocument reference;
     rtf::ReadRtf(content, &reference);
     const QString html = reference.toHtml();

@@ -4,7 +4,7 @@
 // give back its viewers, documents and pictures. Prints resident memory at
 // the start (after one window was opened and closed, so that what the first
 // window sets up once is not counted) and at the end, and last the growth.
-#include "BenchOpener.h"
+#include "TestOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -85,7 +85,7 @@ int main(int argc, char *argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
     CreateProperties();
-    TBenchOpener opener(dir.filePath(QStringLiteral("bench.jdb")));
+    TTestOpener opener(dir.filePath(QStringLiteral("bench.jdb")));
     const QByteArray content = MakeContent();
     {
         QTextDocument check;
@@ -97,8 +97,8 @@ int main(int argc, char *argv[]) {
     for (int i = -1; i < WindowCount; ++i) {
         bool create = true;
         const QString title = i < 0 ? QStringLiteral("Warm-up") : Title(i);
-        const int id = opener.Store.GetTopicID(QString(), title, create);
-        opener.Store.SaveTopic(id, QString(), title, content, TTopicPos{});
+        const int id = opener.Store->GetTopicID(QString(), title, create);
+        opener.Store->SaveTopic(id, QString(), title, content, TTopicPos{});
     }
     opener.CommitStore();
 

@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "store/NotesStore.h"
 #include "store/SQLiteDatabase.h"
 
@@ -40,14 +41,6 @@ class TestNotesStore : public QObject {
         TSQLiteDatabase db(path);
         TSQLiteTable t = db.Query(sql);
         return t.RowCount() ? QString::fromUtf8(t.Field(0).Text) : QStringLiteral("<none>");
-    }
-    static QString ExceptionText(const std::function<void()> &body) {
-        try {
-            body();
-        } catch (const ESQLiteException &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QStringLiteral("<no exception>");
     }
 
 private slots:

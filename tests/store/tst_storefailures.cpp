@@ -1,6 +1,7 @@
 // The store when the file cannot take a write: a full disk (injected through a
 // file-system layer of SQLite's that fails writes on demand), another program
 // holding a lock, and the copy that is the way out when the file is gone.
+#include "ExceptionText.h"
 #include "store/NotesStore.h"
 #include "store/SQLiteDatabase.h"
 
@@ -122,15 +123,6 @@ QByteArray StoredContent(const QString &path, const QString &title) {
     return t.RowCount() ? t.FieldAsBytes(QStringLiteral("content")) : QByteArray("<none>");
 }
 
-QString ErrorOf(const std::function<void()> &body) {
-    try {
-        body();
-    } catch (const ESQLiteException &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 class TestStoreFailures : public QObject {
@@ -181,7 +173,7 @@ private slots:
             const int id =
                 store.GetTopicID(QString(), QStringLiteral("T%1").arg(first + 1 + i), create);
             pending.append({id, big});
-            error = ErrorOf([&] {
+            error = ExceptionText([&] {
                 store.SaveTopic(id, QString(), QStringLiteral("T%1").arg(id), big, {});
                 store.Checkpoint();
             });
@@ -210,7 +202,7 @@ private slots:
         const int id = store.GetTopicID(QString(), QStringLiteral("Kept"), create);
         store.SaveTopic(id, QString(), QStringLiteral("Kept"), "{\\rtf1 kept}", {});
         gDiskFull = true;
-        QVERIFY(ErrorOf([&] { store.Close(); }) != QStringLiteral("<no error>"));
+        QVERIFY(ExceptionText([&] { store.Close(); }) != QLatin1String(NoExceptionText));
         QVERIFY(store.IsOpen());
         gDiskFull = false;
         store.SaveTopic(id, QString(), QStringLiteral("Kept"), "{\\rtf1 kept}", {});
@@ -232,7 +224,7 @@ private slots:
         auto reader = std::make_unique<TSQLiteDatabase>(path);
         reader->BeginTransaction();
         reader->Query(QStringLiteral("SELECT count(*) FROM topic"));
-        const QString error = ErrorOf([&] { store.Close(); });
+        const QString error = ExceptionText([&] { store.Close(); });
         QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
         QVERIFY(store.IsOpen());
 
@@ -266,7 +258,7 @@ private slots:
         store.SaveCopyAs(copy);
         QCOMPARE(StoredContent(copy, QStringLiteral("Committed")), QByteArray("{\\rtf1 a}"));
         QCOMPARE(StoredContent(copy, QStringLiteral("Pending")), QByteArray("{\\rtf1 b}"));
-        QCOMPARE(ErrorOf([&] {
+        QCOMPARE(ExceptionText([&] {
                      store.SaveCopyAs(FDir.filePath("missing/folder/x.jdb"));
                  }).startsWith(QStringLiteral("Failed to copy the database to")),
                  true);

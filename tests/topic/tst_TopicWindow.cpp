@@ -1,6 +1,11 @@
 // Topic windows, their tabs and the registries, on real widgets and a real store.
 #include "TestOpener.h"
 
+#include "store/Properties.h"
+#include "store/Settings.h"
+#include "topic/TopicMessages.h"
+#include "topic/frmTopic.h"
+
 #include "browse/NamespaceVisualizer.h"
 #include "browse/core/OverviewPage.h"
 #include "store/SQLiteDatabase.h"
@@ -12,6 +17,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
