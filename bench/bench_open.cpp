@@ -1,6 +1,6 @@
 // Opening a topic of 1 MB of formatted RTF into a new tab, next to
 // QTextEdit::setHtml of the same document, in the same run. Prints medians.
-#include "BenchOpener.h"
+#include "TestOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -58,11 +58,11 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     CreateProperties();
-    TBenchOpener opener(dir.filePath(QStringLiteral("bench.jdb")));
+    TTestOpener opener(dir.filePath(QStringLiteral("bench.jdb")));
     const QByteArray content = MakeContent();
     bool create = true;
-    const int id = opener.Store.GetTopicID(QString(), QStringLiteral("Big"), create);
-    opener.Store.SaveTopic(id, QString(), QStringLiteral("Big"), content, TTopicPos{});
+    const int id = opener.Store->GetTopicID(QString(), QStringLiteral("Big"), create);
+    opener.Store->SaveTopic(id, QString(), QStringLiteral("Big"), content, TTopicPos{});
     QTextDocument reference;
     rtf::ReadRtf(content, &reference);
     const QString html = reference.toHtml();
@@ -71,7 +71,7 @@ int main(int argc, char *argv[]) {
     std::vector<double> openMs, htmlMs;
     for (int i = 0; i < runs; ++i) {
         {
-            auto window = std::make_unique<TfrmTopic>(opener);
+            TfrmTopic *window = opener.NewWindow();
             window->OpenTab(QStringLiteral("Small"), QString());
             QApplication::processEvents();
             QElapsedTimer t;
@@ -79,8 +79,10 @@ int main(int argc, char *argv[]) {
             window->OpenTab(QStringLiteral("Big"), QString());
             QApplication::processEvents();
             openMs.push_back(t.nsecsElapsed() / 1e6);
+            // Gone before the next run, unsaved: nothing in it changed.
+            window->CloseSaved();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        ResetTopicRegistryForTests();
         {
             QTextEdit edit;
             edit.resize(620, 300);

@@ -7,7 +7,7 @@
 //   bench_session prepare DB    makes the database only, for profiling
 //   bench_session jotwell DB    child: the session restore on DB
 //   bench_session minimal       child: the minimal program
-#include "BenchOpener.h"
+#include "TestOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -81,11 +81,11 @@ qint64 Prepare(const QString &path) {
 
 int RunJotwell(const QString &path) {
     CreateProperties();
-    TBenchOpener opener(path);
-    const auto session = opener.Store.GetMetaValue(QStringLiteral("session"));
+    TTestOpener opener(path);
+    const auto session = opener.Store->GetMetaValue(QStringLiteral("session"));
     RestoreSession(
         QString::fromUtf8(session.value_or(QByteArray())), [&] { return opener.NewWindow(); },
-        &opener.Store);
+        opener.Store.get());
     QTimer::singleShot(0, qApp, &QApplication::quit);
     return QApplication::exec();
 }

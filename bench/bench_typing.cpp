@@ -3,7 +3,7 @@
 // only when the length moved by more than 5 characters. The 1 MB topic is typed
 // into with the recovery journal off and on, in turns, and one journal write of
 // it (what the pause after typing costs) is timed on its own.
-#include "BenchOpener.h"
+#include "TestOpener.h"
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
@@ -52,22 +52,25 @@ struct TTyping {
     double JournalWriteMs = 0; // one write of the whole topic, -1 without a journal
 };
 
-TTyping TypeInto(TBenchOpener &opener, const QString &title, const QByteArray &content) {
+TTyping TypeInto(TTestOpener &opener, const QString &title, const QByteArray &content) {
     bool create = true;
-    const int id = opener.Store.GetTopicID(QString(), title, create);
-    opener.Store.SaveTopic(id, QString(), title, content, TTopicPos{});
-    TfrmTopic window(opener);
-    window.OpenTab(title, QString());
+    const int id = opener.Store->GetTopicID(QString(), title, create);
+    opener.Store->SaveTopic(id, QString(), title, content, TTopicPos{});
+    TfrmTopic *window = opener.NewWindow();
+    window->OpenTab(title, QString());
     QApplication::processEvents();
     TTyping result;
-    result.PerKeystrokeMs = TypeKeys(window.CurrentViewer());
+    result.PerKeystrokeMs = TypeKeys(window->CurrentViewer());
     result.JournalWriteMs = -1;
     if (opener.Journal) {
         QElapsedTimer t;
         t.start();
-        window.CurrentViewer()->JournalChanges();
+        window->CurrentViewer()->JournalChanges();
         result.JournalWriteMs = t.nsecsElapsed() / 1e6;
     }
+    // Gone before the next run, unsaved: the typing was only for the figure.
+    window->CloseSaved();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }
 
@@ -92,7 +95,7 @@ int main(int argc, char *argv[]) {
     QTemporaryDir dir;
     CreateProperties();
     const QString db = dir.filePath(QStringLiteral("bench.jdb"));
-    TBenchOpener opener(db);
+    TTestOpener opener(db);
     const double small =
         TypeInto(opener, QStringLiteral("Small"), PlainContent(10000)).PerKeystrokeMs;
     const QByteArray bigContent = PlainContent(1000000);

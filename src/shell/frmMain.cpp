@@ -3,8 +3,6 @@
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmFirstLaunch.h"
 #include "dialogs/frmSettings.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
@@ -18,6 +16,8 @@
 #include "topic/TopicRegistry.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +43,8 @@ TShellPaths TShellPaths::FromApplication() {
 }
 
 TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint), FPaths(paths) {
+    : QWidget(parent, Qt::FramelessWindowHint), FPaths(paths),
+      FTopicWindows(std::make_unique<TTopicRegistry>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Jotwell"));
     setGeometry(0, 0, 0, 0);
@@ -74,7 +75,7 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
-    FTopicWindows.clear();
+    FTopicWindows.reset();
     // A run that ended without shutdown (a failed start-up) still closes the
     // store: it commits nothing new but its own cleanup.
     FStore.reset();
@@ -209,7 +210,6 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         }
         OpenJournal();
         LoadProperties();
-        FWindowList.clear();
         CreateTopicList();
         LogMessage(QStringLiteral("Restoring sessing"));
         RestoreSession();
@@ -269,14 +269,9 @@ void TfrmMain::OpenStore() {
     FStore = std::make_unique<TNotesStore>(FDatabasePath);
     FDatabaseLock = std::move(lock);
     FStoreOpened = true;
-    FStore->OnNewTopic = [this](const QString &title, const QString &ns) {
-        StoreNewTopic(title, ns);
-    };
-    FStore->OnDeleteTopic = [this](const QString &title, const QString &ns) {
-        StoreDeleteTopic(title, ns);
-    };
-    FStore->OnNewNamespace = [this](const QString &title) { StoreNewNamespace(title); };
-    FStore->OnNewTag = [this](const QString &title) { StoreNewTag(title); };
+    // The views that show what the store holds subscribe to its events
+    // themselves: the Home window's overview when it is made, and (TODO(#11))
+    // the topic list.
     FStore->OnShowMessage = [](const QString &message) { ShowErrorBox(message); };
     FStore->OnTransactionLost = [this](int, const QString &detail) { TransactionLost(detail); };
 }
@@ -293,11 +288,7 @@ void TfrmMain::CreateTopicList() {
 }
 
 void TfrmMain::RestoreSession() {
-    const auto text = FStore->GetMetaValue(QStringLiteral("session"));
-    if (!text)
-        return;
-    ::RestoreSession(
-        QString::fromUtf8(*text), [this] { return NewTopicWindow(); }, FStore.get());
+    ::RestoreSession(*FStore, [this] { return NewTopicWindow(); });
 }
 
 void TfrmMain::ApplyListVisible() {
@@ -325,10 +316,7 @@ void TfrmMain::OpenReference(const QString &ref, const QString &ns, bool newWind
 }
 
 TfrmTopic *TfrmMain::NewTopicWindow() {
-    FTopicWindows.push_back(std::make_unique<TfrmTopic>(*this));
-    TfrmTopic *window = FTopicWindows.back().get();
-    AddToWindowList(window);
-    return window;
+    return FTopicWindows->NewWindow(*this);
 }
 
 TNotesStore &TfrmMain::NotesStore() {
@@ -440,58 +428,16 @@ QFont TfrmMain::MainFormFont() const {
     return font();
 }
 
-void TfrmMain::TopicWindowClosed(TfrmTopic *window) {
-    RemoveFromWindowList(window);
-}
-
 void TfrmMain::aHomeExecute() {
     OpenReference(QStringLiteral("Home"), QString(), false);
 }
 
-// ---- Store events -------------------------------------------------------------
-
-void TfrmMain::StoreNewTopic(const QString &title, const QString &ns) {
-    // TODO: refresh the topic list when it is visible.
-    OverviewOnNewTopic(title, ns);
-}
-
-void TfrmMain::StoreDeleteTopic(const QString &title, const QString &ns) {
-    // TODO: refresh the topic list when it is visible.
-    OverviewOnDeleteTopic(title, ns);
-}
-
-void TfrmMain::StoreNewNamespace(const QString &title) {
-    Q_UNUSED(title); // nothing to do
-}
-
-void TfrmMain::StoreNewTag(const QString &title) {
-    // TODO: refresh the topic list when it is visible.
-    Q_UNUSED(title);
-}
-
 // ---- Window list, Hide and Unhide ----------------------------------------------
 
-QList<QWidget *> TfrmMain::WindowList() const {
-    QList<QWidget *> windows;
-    for (const QPointer<QWidget> &w : FWindowList)
-        if (w)
-            windows.append(w);
-    return windows;
-}
-
-void TfrmMain::AddToWindowList(QWidget *window) {
-    if (window && !WindowList().contains(window))
-        FWindowList.append(window);
-}
-
-void TfrmMain::RemoveFromWindowList(QWidget *window) {
-    FWindowList.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
-}
-
-QWidget *TfrmMain::ActiveTopicWindow() const {
+TfrmTopic *TfrmMain::ActiveTopicWindow() const {
     // Only a topic window that is active now counts: when none is, shutdown
     // removes "active.window" and Unhide brings no particular window forward.
-    return TopicRegistry().ActiveTopicWindow();
+    return FTopicWindows->ActiveTopicWindow();
 }
 
 void TfrmMain::aHideExecute() {
@@ -500,7 +446,7 @@ void TfrmMain::aHideExecute() {
     aHide->setEnabled(false);
     aUnhide->setVisible(true);
     aUnhide->setEnabled(true);
-    for (QWidget *w : WindowList())
+    for (TfrmTopic *w : FTopicWindows->AllTopicWindows())
         if (w->isVisible())
             w->hide();
 }
@@ -510,14 +456,15 @@ void TfrmMain::aUnhideExecute() {
     aHide->setEnabled(true);
     aUnhide->setVisible(false);
     aUnhide->setEnabled(false);
-    for (QWidget *w : WindowList()) {
+    const QList<TfrmTopic *> windows = FTopicWindows->AllTopicWindows();
+    for (TfrmTopic *w : windows) {
         if (w->isVisible())
             continue;
         w->show();
         w->raise();
         w->activateWindow();
     }
-    if (FLastActiveTopic && WindowList().contains(FLastActiveTopic)) {
+    if (FLastActiveTopic && windows.contains(FLastActiveTopic)) {
         FLastActiveTopic->show();
         FLastActiveTopic->raise();
         FLastActiveTopic->activateWindow();
@@ -537,16 +484,11 @@ void TfrmMain::tCommitTimer() {
 
 void TfrmMain::SaveAllTopicWindows() {
     // Hidden windows included; an error ends the checkpoint at that window.
-    for (TfrmTopic *window : TopicRegistry().AllTopicWindows())
+    for (TfrmTopic *window : FTopicWindows->AllTopicWindows())
         window->Save();
 }
 
 // ---- Tray ------------------------------------------------------------------------
-
-void TfrmMain::WindowActivated(QWidget *window) {
-    FActivationOrder.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
-    FActivationOrder.append(window);
-}
 
 QWidget *TfrmMain::UppermostWindow() const {
     auto usable = [this](QWidget *w) {
@@ -555,8 +497,9 @@ QWidget *TfrmMain::UppermostWindow() const {
     };
     auto onTop = [](QWidget *w) { return bool(w->windowFlags() & Qt::WindowStaysOnTopHint); };
     QWidget *stayOnTop = nullptr;
-    for (qsizetype i = FActivationOrder.size() - 1; i >= 0; --i) {
-        QWidget *w = FActivationOrder.at(i);
+    const QList<QWidget *> activated = FTopicWindows->ActivationOrder();
+    for (qsizetype i = activated.size() - 1; i >= 0; --i) {
+        QWidget *w = activated.at(i);
         if (!usable(w))
             continue;
         if (!onTop(w))
@@ -802,37 +745,22 @@ void TfrmMain::FormClose() {
     }
 }
 
-TSessionBlock TfrmMain::SessionBlockOf(QWidget *window) const {
-    if (const auto *topicWindow = qobject_cast<const TfrmTopic *>(window))
-        return {topicWindow->CurrentRef(), topicWindow->TabCaptions(), true};
-    return {window->windowTitle(), {}, true};
-}
-
 void TfrmMain::SaveSessionAndWindows() {
-    QWidget *active = ActiveTopicWindow();
+    TfrmTopic *active = ActiveTopicWindow();
     Properties()->SetValue(QStringLiteral("active.window"),
                            active ? active->windowTitle() : QString());
-
-    QList<TSessionBlock> blocks;
-    for (QWidget *w : WindowList())
-        blocks.append(SessionBlockOf(w));
-    FStore->SetMetaValue(QStringLiteral("session"), BuildSessionText(blocks).toUtf8());
-
-    for (QWidget *w : WindowList()) {
+    const QList<TfrmTopic *> windows = FTopicWindows->AllTopicWindows();
+    SaveSession(*FStore, windows);
+    for (TfrmTopic *w : windows) {
         LogMessage(QStringLiteral("  Close :") + w->windowTitle());
-        if (auto *topicWindow = qobject_cast<TfrmTopic *>(w))
-            topicWindow->Save();
+        w->Save();
     }
 }
 
 void TfrmMain::CloseSavedWindows() {
-    for (QWidget *w : WindowList()) {
-        if (auto *topicWindow = qobject_cast<TfrmTopic *>(w))
-            topicWindow->CloseSaved(); // saved and committed above
-        else
-            w->close();
-    }
-    FWindowList.clear();
+    // Each leaves the window list as it closes, and is destroyed soon after.
+    for (TfrmTopic *w : FTopicWindows->AllTopicWindows())
+        w->CloseSaved(); // saved and committed above
 }
 
 // ---- Application-wide events ---------------------------------------------------------
@@ -845,7 +773,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event) {
         w->windowType() == Qt::ToolTip)
         return false;
     if (event->type() == QEvent::WindowActivate) {
-        WindowActivated(w);
+        FTopicWindows->WindowActivated(w);
     } else if (!w->isModal() && !w->property("jotwellShortcuts").toBool()) {
         w->setProperty("jotwellShortcuts", true);
         AddShortcutsTo(w);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/core/LogFile.h"
-#include "topic/core/SessionText.h"
 #include "topic/TopicOpener.h"
 
 #include <QList>
@@ -11,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QAction;
 class QMenu;
@@ -24,6 +22,7 @@ class TNewsRequest;
 class TfrmLog;
 class TfrmSettings;
 class TfrmTopic;
+class TTopicRegistry;
 
 // Folders the main form works with. Defaults: the running executable's folder
 // and the user's data folder of an installed build.
@@ -34,8 +33,9 @@ struct TShellPaths {
 };
 
 // The main form: never shown, it owns everything that lives for the whole run
-// (the store, the window list, the tray icon and its menu, the timers, the
-// activity log, the About box) and runs start-up and shutdown.
+// (the store, the topic windows through their registry, the tray icon and its
+// menu, the timers, the activity log, the About box) and runs start-up and
+// shutdown.
 class TfrmMain : public QWidget, public ITopicOpener {
     Q_OBJECT
 public:
@@ -80,10 +80,8 @@ public:
     TfrmSettings *frmSettings();
     QString DatabasePath() const { return FDatabasePath; }
 
-    // The window list: open topic windows in creation order, not owned.
-    QList<QWidget *> WindowList() const;
-    void AddToWindowList(QWidget *window);
-    void RemoveFromWindowList(QWidget *window);
+    // The topic windows: their owner, the window list and the registries.
+    TTopicRegistry &TopicWindows() const { return *FTopicWindows; }
 
     // The open-topic operation.
     void OpenReference(const QString &ref, const QString &ns, bool newWindow) override;
@@ -95,9 +93,8 @@ public:
     void WriteJournal(const TRecoveryJournal::TEntry &entry) override;
     TRecoveryJournal *Journal() const { return FJournal.get(); }
     QFont MainFormFont() const override;
-    void TopicWindowClosed(TfrmTopic *window) override;
     QAction *AboutAction() override { return aAbout; }
-    // A new topic window, owned by this form and appended to the window list.
+    // A new topic window at the end of the window list.
     TfrmTopic *NewTopicWindow();
 
     // Gives a window the program's shortcuts (Ctrl+H, F1, ...). Done for every
@@ -171,13 +168,7 @@ private:
     void SaveSessionAndWindows();
     void CloseSavedWindows();
     void SaveAllTopicWindows();
-    QWidget *ActiveTopicWindow() const;
-    TSessionBlock SessionBlockOf(QWidget *window) const;
-    void WindowActivated(QWidget *window);
-    void StoreNewTopic(const QString &title, const QString &ns);
-    void StoreDeleteTopic(const QString &title, const QString &ns);
-    void StoreNewNamespace(const QString &title);
-    void StoreNewTag(const QString &title);
+    TfrmTopic *ActiveTopicWindow() const;
 
     TShellPaths FPaths;
     std::unique_ptr<TDatabaseLock> FDatabaseLock;
@@ -185,12 +176,9 @@ private:
     std::unique_ptr<TRecoveryJournal> FJournal;
     bool FWriteBackDue = false;
     bool FJournalFailureShown = false;
-    // Every topic window made in this run, closed ones included; they go
-    // before the store.
-    std::vector<std::unique_ptr<TfrmTopic>> FTopicWindows;
-    QList<QPointer<QWidget>> FWindowList;
-    QPointer<QWidget> FLastActiveTopic;
-    QList<QPointer<QWidget>> FActivationOrder; // most recently activated last
+    // The topic windows go before the store they save into.
+    std::unique_ptr<TTopicRegistry> FTopicWindows;
+    QPointer<TfrmTopic> FLastActiveTopic;
     TfrmLog *FLogWindow = nullptr;
     TfrmAbout *FAbout = nullptr;
     TNewsRequest *FNews = nullptr;

@@ -137,17 +137,16 @@ QString TNotesStore::TransactionLostMessage(int code, const QString &fileName) {
         .arg(fileName);
 }
 
-void TNotesStore::Notify(const std::function<void()> &listener) {
+void TNotesStore::Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns) {
     // The row is written by now: a listener that fails (a view re-reading
-    // the store) must not turn the operation into a failure.
-    try {
-        listener();
-    } catch (const std::exception &e) {
+    // the store) must not turn the operation into a failure, nor keep the
+    // other listeners from hearing of it.
+    FEvents.Deliver({kind, title, ns}, [this](const std::exception &e) {
         if (OnShowMessage)
             OnShowMessage(QString::fromUtf8(e.what()));
         else
             qWarning("A listener of the notes store failed: %s", e.what());
-    }
+    });
 }
 
 bool TNotesStore::TopicIndexUsable() {
@@ -361,8 +360,8 @@ int TNotesStore::GetNamespaceID(const QString &title) {
 int TNotesStore::GetNamespaceID(const QString &title, bool &create) {
     return Guard([&]() -> int {
         const int id = GetID("namespace", title, create, FNextNamespaceID);
-        if (create && OnNewNamespace)
-            Notify([&] { OnNewNamespace(title); });
+        if (create)
+            Notify(TStoreEvent::TKind::NewNamespace, title);
         return id;
     });
 }
@@ -375,8 +374,8 @@ int TNotesStore::GetTagID(const QString &title) {
 int TNotesStore::GetTagID(const QString &title, bool &create) {
     return Guard([&]() -> int {
         const int id = GetID("tag", title, create, FNextTagID);
-        if (create && OnNewTag)
-            Notify([&] { OnNewTag(title); });
+        if (create)
+            Notify(TStoreEvent::TKind::NewTag, title);
         return id;
     });
 }
@@ -396,8 +395,8 @@ int TNotesStore::GetTopicID(const QString &ns, const QString &title, bool &creat
             id = FNextTopicID++;
             TopicRowWritten(id, namespaceId, title);
         }
-        if (create && OnNewTopic)
-            Notify([&] { OnNewTopic(title, ns); });
+        if (create)
+            Notify(TStoreEvent::TKind::NewTopic, title, ns);
         return id;
     });
 }
@@ -465,8 +464,7 @@ void TNotesStore::DeleteTopic(int topicId) {
         TopicRowDeleted(topicId);
         FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE topic_id = ?"),
                            {qint64(topicId)});
-        if (OnDeleteTopic)
-            Notify([&] { OnDeleteTopic(title, ns); });
+        Notify(TStoreEvent::TKind::DeleteTopic, title, ns);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/SQLiteException.h"
+#include "store/StoreEvents.h"
 
 #include <QByteArray>
 #include <QString>
@@ -85,8 +86,10 @@ public:
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();
 
-    std::function<void(const QString &title, const QString &ns)> OnNewTopic, OnDeleteTopic;
-    std::function<void(const QString &title)> OnNewNamespace, OnNewTag;
+    // New topics, namespaces and tags and deleted topics, told to every
+    // listener once the row is written. A listener that fails does not make
+    // the operation fail: its error goes to OnShowMessage.
+    TStoreEvents &Events() { return FEvents; }
     // Set by the program to show a message box.
     std::function<void(const QString &message)> OnShowMessage;
     // SQLite rolled back the open transaction after a failure (code: SQLite's
@@ -99,7 +102,7 @@ public:
 private:
     struct TTopicIndex;
     template <class F> auto Guard(F &&body) -> decltype(body());
-    void Notify(const std::function<void()> &listener);
+    void Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns = QString());
     void DropUnusedNamespacesAndCommit();
     // The id of the first topic row (in table order) of that namespace id and
     // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
@@ -114,6 +117,7 @@ private:
     static QString MetaName(const QString &name);
     static QStringList SortedTitleIdList(TSQLiteTable &table);
 
+    TStoreEvents FEvents;
     std::unique_ptr<TSQLiteDatabase> FDatabase;
     std::unique_ptr<TTopicIndex> FTopicIndex;
     int FTopicLookups = 0;

@@ -1,6 +1,5 @@
 #include "topic/OpenReference.h"
 
-#include "browse/NamespaceVisualizer.h"
 #include "store/Settings.h"
 #include "topic/TopicRegistry.h"
 #include "topic/core/TopicReference.h"
@@ -38,18 +37,4 @@ void OpenTopicReference(const QString &reference, const QString &ns, bool newWin
     if (!window)
         window = createWindow();
     window->OpenTab(r.Title, r.Namespace);
-}
-
-void OverviewOnNewTopic(const QString &title, const QString &ns) {
-    if (TNamespaceVisualizer *visualizer = TopicRegistry().HomeVisualizer()) {
-        visualizer->AddTopic(DisplayNamespace(ns), title);
-        visualizer->Render();
-    }
-}
-
-void OverviewOnDeleteTopic(const QString &title, const QString &ns) {
-    if (TNamespaceVisualizer *visualizer = TopicRegistry().HomeVisualizer()) {
-        visualizer->RemoveTopic(DisplayNamespace(ns), title);
-        visualizer->Render();
-    }
 }

@@ -21,9 +21,3 @@ TLinkLetters LinkLettersSetting();
 // "NamespaceWindows" is "yes") or of a new window made by createWindow.
 void OpenTopicReference(const QString &reference, const QString &ns, bool newWindow,
                         const std::function<TfrmTopic *()> &createWindow);
-
-// The main form's handlers of the store's new-topic and deleted-topic events
-// for the overview: the Home window's overview, if there is one, gains or
-// loses the topic ("Default" for the default namespace) and is shown anew.
-void OverviewOnNewTopic(const QString &title, const QString &ns);
-void OverviewOnDeleteTopic(const QString &title, const QString &ns);

@@ -1,7 +1,7 @@
 #include "topic/Session.h"
 
-#include "topic/core/SessionText.h"
 #include "store/NotesStore.h"
+#include "topic/core/SessionText.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
 
@@ -10,6 +10,19 @@ QString SessionTextOf(const QList<TfrmTopic *> &windows) {
     for (const TfrmTopic *w : windows)
         blocks.append({w->CurrentRef(), w->TabCaptions(), true});
     return BuildSessionText(blocks);
+}
+
+namespace {
+const QString SessionMetaName = QStringLiteral("session");
+} // namespace
+
+void SaveSession(TNotesStore &store, const QList<TfrmTopic *> &windows) {
+    store.SetMetaValue(SessionMetaName, SessionTextOf(windows).toUtf8());
+}
+
+void RestoreSession(TNotesStore &store, const std::function<TfrmTopic *()> &createWindow) {
+    if (const std::optional<QByteArray> text = store.GetMetaValue(SessionMetaName))
+        RestoreSession(QString::fromUtf8(*text), createWindow, &store);
 }
 
 void RestoreSession(const QString &text, const std::function<TfrmTopic *()> &createWindow,

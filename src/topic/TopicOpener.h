@@ -7,10 +7,9 @@
 
 class QAction;
 class TNotesStore;
-class TfrmTopic;
 
 // What topic windows, viewers and the overview need of the program's main
-// form, which implements it and owns the store and every topic window.
+// form, which implements it and owns the store and the topic window registry.
 class ITopicOpener {
 public:
     // Opens a topic by reference: selects its tab where it is open, otherwise
@@ -25,8 +24,6 @@ public:
     virtual void LogMessage(const QString &message) = 0;
     // The font the overview measures its titles with and shows its page in.
     virtual QFont MainFormFont() const = 0;
-    // A window closed: it leaves the main form's window list.
-    virtual void TopicWindowClosed(TfrmTopic *window) = 0;
     // Keeps what a viewer holds that is not committed yet in the recovery
     // journal. Failures are the opener's to report; without a journal it does
     // nothing.

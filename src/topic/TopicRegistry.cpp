@@ -3,24 +3,65 @@
 #include "browse/NamespaceVisualizer.h"
 #include "topic/frmTopic.h"
 
-#include <memory>
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace {
-std::unique_ptr<TTopicRegistry> &Instance() {
-    static std::unique_ptr<TTopicRegistry> registry;
-    return registry;
-}
+TTopicRegistry *gCurrent = nullptr;
 } // namespace
 
 TTopicRegistry &TopicRegistry() {
-    auto &registry = Instance();
-    if (!registry)
-        registry = std::make_unique<TTopicRegistry>();
-    return *registry;
+    if (!gCurrent)
+        throw std::logic_error("No topic window registry exists.");
+    return *gCurrent;
 }
 
-void ResetTopicRegistryForTests() {
-    Instance().reset();
+TTopicRegistry::TTopicRegistry() : FPrevious(std::exchange(gCurrent, this)) {}
+
+TTopicRegistry::~TTopicRegistry() {
+    // The windows go while this registry still answers what they ask of it.
+    std::vector<std::unique_ptr<TfrmTopic>> open = std::move(FWindows);
+    open.clear();
+    // A closed window whose deferred deletion has not come (the event loop
+    // ended first) goes now: ownership comes back here and ends.
+    for (const QPointer<TfrmTopic> &closed : std::exchange(FClosed, {}))
+        std::unique_ptr<TfrmTopic>(closed.data()).reset();
+    if (gCurrent == this)
+        gCurrent = FPrevious;
+}
+
+TfrmTopic *TTopicRegistry::NewWindow(ITopicOpener &opener) {
+    FWindows.push_back(std::make_unique<TfrmTopic>(opener));
+    return FWindows.back().get();
+}
+
+QList<TfrmTopic *> TTopicRegistry::AllTopicWindows() const {
+    QList<TfrmTopic *> windows;
+    windows.reserve(qsizetype(FWindows.size()));
+    for (const std::unique_ptr<TfrmTopic> &w : FWindows)
+        windows.append(w.get());
+    return windows;
+}
+
+void TTopicRegistry::WindowClosed(TfrmTopic *window) {
+    const auto owned = std::find_if(FWindows.begin(), FWindows.end(),
+                                    [window](const auto &w) { return w.get() == window; });
+    if (owned == FWindows.end())
+        return;
+    FByTopic.removeIf([window](const TEntry &e) { return !e.Window || e.Window == window; });
+    FByNamespace.removeIf([window](const TEntry &e) { return !e.Window || e.Window == window; });
+    if (FActive == window)
+        FActive = nullptr;
+    if (FHomeVisualizer && window->isAncestorOf(FHomeVisualizer))
+        FHomeVisualizer = nullptr;
+    FActivationOrder.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
+    // Deferred: the window's own handler (a closing tab, a deleted topic) may
+    // be what closed it, and it runs on after this returns.
+    owned->release()->deleteLater();
+    FWindows.erase(owned);
+    FClosed.removeIf([](const QPointer<TfrmTopic> &w) { return !w; });
+    FClosed.append(window);
 }
 
 TfrmTopic *TTopicRegistry::WindowByTopic(const QString &key) const {
@@ -38,10 +79,6 @@ void TTopicRegistry::RegisterTopic(const QString &key, TfrmTopic *window) {
 void TTopicRegistry::UnregisterTopic(const QString &key) {
     FByTopic.removeIf(
         [&](const TEntry &e) { return e.Key.compare(key, Qt::CaseInsensitive) == 0; });
-}
-
-void TTopicRegistry::UnregisterWindowTopics(TfrmTopic *window) {
-    FByTopic.removeIf([&](const TEntry &e) { return e.Window == window || !e.Window; });
 }
 
 QStringList TTopicRegistry::TopicKeys() const {
@@ -63,39 +100,6 @@ void TTopicRegistry::RegisterNamespace(const QString &key, TfrmTopic *window) {
     FByNamespace.append({key.toUpper(), window});
 }
 
-void TTopicRegistry::UnregisterFirstNamespace(TfrmTopic *window) {
-    for (qsizetype i = 0; i < FByNamespace.size(); ++i) {
-        if (FByNamespace.at(i).Window == window) {
-            FByNamespace.removeAt(i);
-            return;
-        }
-    }
-}
-
-QList<TfrmTopic *> TTopicRegistry::AllTopicWindows() const {
-    QList<TfrmTopic *> windows;
-    for (const auto &w : FAll)
-        if (w)
-            windows.append(w);
-    return windows;
-}
-
-void TTopicRegistry::AddWindow(TfrmTopic *window) {
-    FAll.append(window);
-}
-
-void TTopicRegistry::RemoveWindow(TfrmTopic *window) {
-    FAll.removeIf([&](const QPointer<TfrmTopic> &w) { return w == window || !w; });
-}
-
-void TTopicRegistry::Forget(TfrmTopic *window) {
-    UnregisterWindowTopics(window);
-    FByNamespace.removeIf([&](const TEntry &e) { return e.Window == window || !e.Window; });
-    RemoveWindow(window);
-    if (FActive == window)
-        FActive = nullptr;
-}
-
 TfrmTopic *TTopicRegistry::ActiveTopicWindow() const {
     return FActive;
 }
@@ -110,4 +114,17 @@ TNamespaceVisualizer *TTopicRegistry::HomeVisualizer() const {
 
 void TTopicRegistry::SetHomeVisualizer(TNamespaceVisualizer *visualizer) {
     FHomeVisualizer = visualizer;
+}
+
+void TTopicRegistry::WindowActivated(QWidget *window) {
+    FActivationOrder.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
+    FActivationOrder.append(window);
+}
+
+QList<QWidget *> TTopicRegistry::ActivationOrder() const {
+    QList<QWidget *> windows;
+    for (const QPointer<QWidget> &w : FActivationOrder)
+        if (w)
+            windows.append(w);
+    return windows;
 }

@@ -3,7 +3,7 @@
 #include <QString>
 
 // What a topic viewer asks of the window that holds it. Holding one does not
-// keep the window alive: windows belong to the main form.
+// keep the window alive: windows belong to the topic window registry.
 class ITopicWindow {
 public:
     // Opens the topic as a new tab of this window unless some window holds it

@@ -1,8 +1,6 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Utils.h"
@@ -12,6 +10,8 @@
 #include "topic/TopicViewer.h"
 #include "topic/core/TopicReference.h"
 #include "topic/core/WindowPlacement.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -127,13 +127,9 @@ TfrmTopic::TfrmTopic(ITopicOpener &opener) : QWidget(nullptr), FOpener(opener) {
     CreateLayout();
     resize(620, 374);
     move(0, 0);
-    // FormCreate
-    TopicRegistry().AddWindow(this);
 }
 
-TfrmTopic::~TfrmTopic() {
-    TopicRegistry().Forget(this);
-}
+TfrmTopic::~TfrmTopic() = default;
 
 void TfrmTopic::CreateActions() {
     aNew = MakeAction(this, "aNew", QStringLiteral("&New Note..."), QString(), QKeySequence(),
@@ -363,6 +359,8 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
                     });
             visualizer->SetPageFont(FOpener.MainFormFont());
             FillVisualizer();
+            FOverviewEvents = FOpener.NotesStore().Events().Subscribe(
+                [this](const TStoreEvent &event) { OverviewStoreEvent(event); });
             tsHomeTabs->setVisible(true);
         }
 
@@ -583,6 +581,26 @@ void TfrmTopic::FillVisualizer() {
     FVisualizer->Render();
 }
 
+void TfrmTopic::OverviewStoreEvent(const TStoreEvent &event) {
+    // Only the overview made last follows the store; one left in another
+    // window when Home opened again keeps the page it had.
+    if (!FVisualizer || TopicRegistry().HomeVisualizer() != FVisualizer)
+        return;
+    switch (event.Kind) {
+    case TStoreEvent::TKind::NewTopic:
+        FVisualizer->AddTopic(DisplayNamespace(event.Namespace), event.Title);
+        FVisualizer->Render();
+        break;
+    case TStoreEvent::TKind::DeleteTopic:
+        FVisualizer->RemoveTopic(DisplayNamespace(event.Namespace), event.Title);
+        FVisualizer->Render();
+        break;
+    case TStoreEvent::TKind::NewNamespace:
+    case TStoreEvent::TKind::NewTag:
+        break;
+    }
+}
+
 void TfrmTopic::VisualizerHotSpotClick(const QString &href) {
     FOpener.OpenReference(OverviewLinkReference(href), QString(), false);
 }
@@ -595,14 +613,10 @@ void TfrmTopic::CloseSaved() {
 void TfrmTopic::FormClose() {
     if (!FSaved)
         Save();
-    TTopicRegistry &registry = TopicRegistry();
-    registry.UnregisterWindowTopics(this);
-    registry.UnregisterFirstNamespace(this);
-    registry.RemoveWindow(this);
-    if (registry.ActiveTopicWindow() == this)
-        registry.SetActiveTopicWindow(nullptr);
     FClosed = true;
-    FOpener.TopicWindowClosed(this);
+    // Every registry lets go of the window, and it is destroyed soon after.
+    FOverviewEvents.Reset();
+    TopicRegistry().WindowClosed(this);
 }
 
 void TfrmTopic::closeEvent(QCloseEvent *event) {

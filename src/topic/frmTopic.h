@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/StoreSubscription.h"
 #include "topic/TopicWindow.h"
 
 #include <QList>
@@ -16,12 +17,14 @@ class QStatusBar;
 class QTabBar;
 class QToolBar;
 class TNamespaceVisualizer;
+struct TStoreEvent;
 class TTopicViewer;
 
 // The window in which topics are read and edited: one tab per open topic along
 // the bottom, each backed by a viewer. The window that holds the Home topic
-// also shows the overview of every namespace. Created and owned by the main
-// form; a closed window leaves every registry and stays hidden.
+// also shows the overview of every namespace. Made and owned by the topic
+// window registry (TTopicRegistry::NewWindow); a closed window leaves every
+// registry and is destroyed.
 class TfrmTopic : public QWidget, public ITopicWindow {
     Q_OBJECT
 public:
@@ -99,6 +102,7 @@ private:
     void tsHomeTabsChange(int index);
     void ViewerChange(TTopicViewer *viewer);
     void FillVisualizer();
+    void OverviewStoreEvent(const TStoreEvent &event);
     void VisualizerHotSpotClick(const QString &href);
     void FormClose();
 
@@ -107,6 +111,8 @@ private:
     QString FCurrentRef;
     QPointer<TTopicViewer> FCurrentViewer;
     QPointer<TNamespaceVisualizer> FVisualizer;
+    // The overview follows the store's new and deleted topics.
+    TStoreSubscription FOverviewEvents;
     QString FWindowNamespace;
     bool FClosed = false;
     bool FSaved = false;

@@ -1,7 +1,7 @@
 // The main form: tray menu, start-up and shutdown against a real database
 // file, the activity log and its window, Hide/Unhide, the checkpoint.
+#include "browse/NamespaceVisualizer.h"
 #include "dialogs/frmFirstLaunch.h"
-#include "ui/Guarded.h"
 #include "shell/core/LogFile.h"
 #include "shell/frmLog.h"
 #include "shell/frmMain.h"
@@ -12,6 +12,7 @@
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/frmTopic.h"
+#include "ui/Guarded.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,10 +61,7 @@ class TestFrmMain : public QObject {
 
     // The program's topic windows, in the order of its window list.
     static QList<TfrmTopic *> TopicWindows(const TfrmMain &form) {
-        QList<TfrmTopic *> windows;
-        for (QWidget *w : form.WindowList())
-            windows.append(qobject_cast<TfrmTopic *>(w));
-        return windows;
+        return form.TopicWindows().AllTopicWindows();
     }
     static QString Geometry(const QWidget *w) {
         return QStringLiteral("%1,%2,%3,%4")
@@ -465,52 +463,54 @@ private slots:
 
     void hideAndUnhide() {
         TfrmMain form(Paths());
-        QWidget a, b, c;
-        for (QWidget *w : {&a, &b, &c}) {
-            form.AddToWindowList(w);
+        TfrmTopic *a = form.NewTopicWindow(), *b = form.NewTopicWindow(),
+                  *c = form.NewTopicWindow();
+        for (QWidget *w : {a, b, c})
             w->show();
-        }
-        c.hide(); // already hidden: Unhide shows it too
-        QVERIFY(QTest::qWaitForWindowExposed(&b));
-        b.activateWindow();
-        QTRY_VERIFY(b.isActiveWindow());
+        c->hide(); // already hidden: Unhide shows it too
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        b->activateWindow();
+        QTRY_VERIFY(b->isActiveWindow());
 
         form.aHide->trigger();
-        QVERIFY(!a.isVisible() && !b.isVisible() && !c.isVisible());
+        QVERIFY(!a->isVisible() && !b->isVisible() && !c->isVisible());
         QVERIFY(!form.aHide->isVisible() && !form.aHide->isEnabled());
         QVERIFY(form.aUnhide->isVisible() && form.aUnhide->isEnabled());
 
         form.aUnhide->trigger();
-        QVERIFY(a.isVisible() && b.isVisible() && c.isVisible());
+        QVERIFY(a->isVisible() && b->isVisible() && c->isVisible());
         QVERIFY(form.aHide->isVisible() && form.aHide->isEnabled());
         QVERIFY(!form.aUnhide->isVisible() && !form.aUnhide->isEnabled());
-        // None of them is a topic window: Unhide brings no particular one forward.
+        // The window active at Hide is brought forward last.
+        QTRY_VERIFY(b->isActiveWindow());
 
         // A window closed while hidden is left out; the others come back.
         form.aHide->trigger();
-        form.RemoveFromWindowList(&a);
+        const QPointer<TfrmTopic> closed = a;
+        QVERIFY(a->close());
         form.aUnhide->trigger();
-        QVERIFY(!a.isVisible() && b.isVisible() && c.isVisible());
+        QVERIFY(!closed || !closed->isVisible());
+        QVERIFY(b->isVisible() && c->isVisible());
+        QCOMPARE(TopicWindows(form), (QList<TfrmTopic *>{b, c}));
     }
 
     // Ctrl+H runs Hide while the windows are shown and Unhide while hidden,
     // from any window of the program.
     void hideShortcut() {
         TfrmMain form(Paths());
-        QWidget topic;
-        form.AddToWindowList(&topic);
-        topic.show();
-        topic.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&topic));
-        QTest::keyClick(&topic, Qt::Key_H, Qt::ControlModifier);
-        QVERIFY(!topic.isVisible());
+        TfrmTopic *topic = form.NewTopicWindow();
+        topic->show();
+        topic->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(topic));
+        QTest::keyClick(topic, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!topic->isVisible());
         QVERIFY(form.aUnhide->isEnabled());
         // The log window is one of ours too.
         form.aShowLog->trigger();
         form.frmLog()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.frmLog()));
         QTest::keyClick(form.frmLog(), Qt::Key_H, Qt::ControlModifier);
-        QVERIFY(topic.isVisible());
+        QVERIFY(topic->isVisible());
         QVERIFY(form.aHide->isEnabled());
     }
 
@@ -518,7 +518,7 @@ private slots:
     // window's editor hides them all (the log window is none of them and stays),
     // a window opened while hidden is shown and stays shown, and Ctrl+H again
     // brings back the hidden ones with the window active at Hide in front. A
-    // window closed while hidden stays closed.
+    // window closed while hidden stays closed, and is destroyed.
     void hideAndUnhideTopicWindows() {
         Settings().SetValue("database", DbPath());
         TfrmMain form(Paths());
@@ -558,13 +558,16 @@ private slots:
         // Hidden again, the window that was active closes: Unhide shows the others.
         form.aHide->trigger();
         QVERIFY(fresh->isHidden());
+        const QPointer<TfrmTopic> closed = plan;
         plan->close();
         QVERIFY(plan->IsClosed());
+        QVERIFY(!TopicRegistry().WindowByTopic("WORK:PLAN"));
         form.aUnhide->trigger();
-        QVERIFY(plan->isHidden());
+        QVERIFY(!closed || closed->isHidden());
         for (TfrmTopic *w : {home, solo, fresh})
             QVERIFY(w->isVisible());
         QCOMPARE(TopicWindows(form), (QList<TfrmTopic *>{home, solo, fresh}));
+        QTRY_VERIFY(!closed);
         QVERIFY(FErrors.isEmpty());
     }
 
@@ -582,6 +585,32 @@ private slots:
         QCOMPARE(form.UppermostWindow(), &topic);
         topic.hide();
         QCOMPARE(form.UppermostWindow(), form.frmLog());
+    }
+
+    // The Home window's overview hears the program's store: a topic made or
+    // deleted anywhere shows there at once, with no relay by the main form.
+    void overviewFollowsStore() {
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        form.OpenReference("Home", "", false);
+        TNamespaceVisualizer *overview = TopicRegistry().HomeVisualizer();
+        QVERIFY(overview);
+        QCOMPARE(overview, TopicRegistry().WindowByTopic("HOME")->Visualizer());
+        const auto titles = [overview](const QString &ns) {
+            for (const TNamespaceModel::TNamespaceEntry &n : overview->Model().Namespaces())
+                if (n.Name == ns)
+                    return n.Titles;
+            return QStringList();
+        };
+        QCOMPARE(titles("Default"), QStringList{"Home"}); // read from the store once
+        form.OpenReference("Work:Plan", "", false);
+        QCOMPARE(titles("Work"), QStringList{"Plan"});
+        bool create = false;
+        form.Store()->DeleteTopic(form.Store()->GetTopicID("Work", "Plan", create));
+        QVERIFY(titles("Work").isEmpty());
+        QVERIFY(!overview->PageHtml().contains("Work:Plan"));
+        QVERIFY(FErrors.isEmpty());
     }
 
     // "&Settings..." shows the settings dialog modally, created on first use.

@@ -1,7 +1,8 @@
 // Widget-free start-up rules: session text layout, database choice, shipped
 // files, log file place, boolean text.
-#include "topic/core/SessionText.h"
+#include "ExceptionText.h"
 #include "shell/core/StartupRules.h"
+#include "topic/core/SessionText.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,13 +115,8 @@ private slots:
             QCOMPARE(ReadBooleanText(text), value == 1);
             return;
         }
-        try {
-            ReadBooleanText(text);
-            QFAIL("no error");
-        } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()),
-                     QStringLiteral("'%1' is not a valid boolean value").arg(text));
-        }
+        QCOMPARE(ExceptionText([&] { ReadBooleanText(text); }),
+                 QStringLiteral("'%1' is not a valid boolean value").arg(text));
     }
 };
 

@@ -1,5 +1,8 @@
+#include "ExceptionText.h"
 #include "store/NotesStore.h"
 #include "store/SQLiteDatabase.h"
+
+#include <memory>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,19 +11,23 @@
 // Events recorded in order as "event(args)".
 struct TEventLog {
     QStringList Events;
+    TStoreSubscription Subscription;
+    static QString Text(const TStoreEvent &e) {
+        switch (e.Kind) {
+        case TStoreEvent::TKind::NewTopic:
+            return QStringLiteral("topic(%1,%2)").arg(e.Title, e.Namespace);
+        case TStoreEvent::TKind::DeleteTopic:
+            return QStringLiteral("delete(%1,%2)").arg(e.Title, e.Namespace);
+        case TStoreEvent::TKind::NewNamespace:
+            return QStringLiteral("namespace(%1)").arg(e.Title);
+        case TStoreEvent::TKind::NewTag:
+            return QStringLiteral("tag(%1)").arg(e.Title);
+        }
+        return QStringLiteral("?");
+    }
     void Attach(TNotesStore &store) {
-        store.OnNewTopic = [this](const QString &title, const QString &ns) {
-            Events << QStringLiteral("topic(%1,%2)").arg(title, ns);
-        };
-        store.OnDeleteTopic = [this](const QString &title, const QString &ns) {
-            Events << QStringLiteral("delete(%1,%2)").arg(title, ns);
-        };
-        store.OnNewNamespace = [this](const QString &title) {
-            Events << QStringLiteral("namespace(%1)").arg(title);
-        };
-        store.OnNewTag = [this](const QString &title) {
-            Events << QStringLiteral("tag(%1)").arg(title);
-        };
+        Subscription =
+            store.Events().Subscribe([this](const TStoreEvent &e) { Events << Text(e); });
     }
 };
 
@@ -34,14 +41,6 @@ class TestNotesStore : public QObject {
         TSQLiteDatabase db(path);
         TSQLiteTable t = db.Query(sql);
         return t.RowCount() ? QString::fromUtf8(t.Field(0).Text) : QStringLiteral("<none>");
-    }
-    static QString ExceptionText(const std::function<void()> &body) {
-        try {
-            body();
-        } catch (const ESQLiteException &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QStringLiteral("<no exception>");
     }
 
 private slots:
@@ -174,14 +173,56 @@ private slots:
     void eventHandlersMayCallTheStore() {
         TNotesStore store(NewPath());
         QStringList seen;
-        store.OnNewTopic = [&](const QString &title, const QString &ns) {
+        const TStoreSubscription listening = store.Events().Subscribe([&](const TStoreEvent &e) {
+            if (e.Kind != TStoreEvent::TKind::NewTopic)
+                return;
             bool create = false;
-            seen << QString::number(store.GetTopicID(ns, title, create));
-            seen << store.ListTopics(ns, nullptr, QString())->join(',');
-        };
+            seen << QString::number(store.GetTopicID(e.Namespace, e.Title, create));
+            seen << store.ListTopics(e.Namespace, nullptr, QString())->join(',');
+        });
         bool create = true;
         store.GetTopicID(QStringLiteral("N"), QStringLiteral("T"), create);
         QCOMPARE(seen, (QStringList{"1", "T=1"}));
+    }
+
+    // Every listener hears every event in the order it subscribed, until its
+    // subscription ends; a listener may end subscriptions while it runs, and
+    // a subscription may outlive its store.
+    void eventsReachEveryListener() {
+        auto store = std::make_unique<TNotesStore>(NewPath());
+        QStringList heard;
+        TStoreSubscription second, third;
+        TStoreSubscription first = store->Events().Subscribe([&](const TStoreEvent &e) {
+            heard << "1:" + TEventLog::Text(e);
+            if (e.Title == QLatin1String("stop"))
+                third.Reset(); // a later listener, before it heard the event
+        });
+        second = store->Events().Subscribe(
+            [&](const TStoreEvent &e) { heard << "2:" + TEventLog::Text(e); });
+        third = store->Events().Subscribe(
+            [&](const TStoreEvent &e) { heard << "3:" + TEventLog::Text(e); });
+        QCOMPARE(store->Events().ListenerCount(), 3);
+        store->GetTagID(QStringLiteral("red"));
+        QCOMPARE(heard, (QStringList{"1:tag(red)", "2:tag(red)", "3:tag(red)"}));
+
+        heard.clear();
+        second.Reset();
+        QVERIFY(!second.IsActive());
+        store->GetTagID(QStringLiteral("stop"));
+        QCOMPARE(heard, QStringList{"1:tag(stop)"});
+        QCOMPARE(store->Events().ListenerCount(), 1);
+
+        // Moved, a subscription keeps listening; the moved-from one is empty.
+        TStoreSubscription moved = std::move(first);
+        QVERIFY(!first.IsActive());
+        QVERIFY(moved.IsActive());
+        heard.clear();
+        store->GetTagID(QStringLiteral("blue"));
+        QCOMPARE(heard, QStringList{"1:tag(blue)"});
+
+        store.reset();
+        moved.Reset(); // the store is gone: nothing to do, nothing to crash
+        QVERIFY(!moved.IsActive());
     }
 
     void getTopicWithInvalidIdReportsIt() {

@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "JournalVersion.h"
 #include "store/JournalRestore.h"
 #include "store/NotesStore.h"
@@ -63,15 +64,6 @@ void WriteFile(const QString &path, const QByteArray &bytes) {
 QByteArray Stored(TNotesStore &store, int id) {
     TTopicPos pos;
     return store.GetTopic(id, pos).value_or("<no topic>");
-}
-
-QString Failure(const std::function<void()> &body) {
-    try {
-        body();
-    } catch (const ESQLiteException &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("<no exception>");
 }
 
 // The files of a folder whose names start with prefix.
@@ -214,12 +206,12 @@ private slots:
         TRecoveryJournal journal(db); // nothing to open yet
         QVERIFY(!journal.Exists());
         const QString prefix = QStringLiteral("Recovery journal \"%1\": ").arg(journal.Path());
-        QCOMPARE(Failure([&] { journal.Write(Entry(1, QStringLiteral("a"), "x", false)); }),
+        QCOMPARE(ExceptionText([&] { journal.Write(Entry(1, QStringLiteral("a"), "x", false)); }),
                  prefix + QStringLiteral("Failed to open database \"%1\" : unable to open "
                                          "database file")
                               .arg(journal.Path()));
         TRecoveryJournal other(NewDatabasePath());
-        QCOMPARE(Failure([&] { other.Write(Entry(-1, QStringLiteral("a"), "x", false)); }),
+        QCOMPARE(ExceptionText([&] { other.Write(Entry(-1, QStringLiteral("a"), "x", false)); }),
                  QStringLiteral("Recovery journal \"%1\": invalid topic id -1").arg(other.Path()));
         QVERIFY(!other.HasEntries());
     }
@@ -484,7 +476,7 @@ private slots:
         TSQLiteDatabase reader(db);
         reader.Execute(QStringLiteral("BEGIN;"));
         reader.Query(QStringLiteral("SELECT count(*) FROM topic;"));
-        QVERIFY(Failure([&] {
+        QVERIFY(ExceptionText([&] {
                     RestoreFromJournal(store, journal);
                 }).contains(QStringLiteral("database is locked")));
         QCOMPARE(Contents(journal.Entries()), QStringList{QStringLiteral("%1:typed").arg(plan)});
@@ -528,7 +520,7 @@ private slots:
             tight.rlim_cur = QFileInfo(db).size() + 8192;
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
-            const QString failure = Failure([&] {
+            const QString failure = ExceptionText([&] {
                 create = true;
                 const int big = store.GetTopicID(ns, QStringLiteral("Big"), create);
                 store.SaveTopic(big, ns, QStringLiteral("Big"), QByteArray(4 << 20, 'b'), {});

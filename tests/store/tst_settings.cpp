@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "store/Properties.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
@@ -19,14 +20,6 @@ class TestSettings : public QObject {
     static QByteArray Read(const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
-    static QString Message(const std::function<void()> &body) {
-        try {
-            body();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QStringLiteral("<no exception>");
     }
 
 private slots:
@@ -123,10 +116,10 @@ private slots:
         QTemporaryDir exe, docs;
         // A folder where the file should be: it can be neither read nor replaced.
         QVERIFY(QDir().mkpath(exe.filePath("Jotwell3.ini")));
-        QVERIFY(Message([&] { LoadSettings(exe.path(), docs.path()); })
+        QVERIFY(ExceptionText([&] { LoadSettings(exe.path(), docs.path()); })
                     .startsWith(QStringLiteral("Could not read the settings file \"%1\": ")
                                     .arg(exe.filePath("Jotwell3.ini"))));
-        QVERIFY(Message([] { SaveSettings(); })
+        QVERIFY(ExceptionText([] { SaveSettings(); })
                     .startsWith(QStringLiteral("Could not save the settings file \"%1\": ")
                                     .arg(exe.filePath("Jotwell3.ini"))));
         QVERIFY(QFileInfo(exe.filePath("Jotwell3.ini")).isDir());

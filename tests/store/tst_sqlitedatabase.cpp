@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "store/SQLiteDatabase.h"
 
 #include <QTemporaryDir>
@@ -8,15 +9,6 @@ class TestSQLiteDatabase : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
-
-    static QString ExceptionText(const std::function<void()> &body) {
-        try {
-            body();
-        } catch (const ESQLiteException &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QStringLiteral("<no exception>");
-    }
 
 private slots:
     void errorMessages() {

@@ -1,6 +1,7 @@
 // The store when the file cannot take a write: a full disk (injected through a
 // file-system layer of SQLite's that fails writes on demand), another program
 // holding a lock, and the copy that is the way out when the file is gone.
+#include "ExceptionText.h"
 #include "store/NotesStore.h"
 #include "store/SQLiteDatabase.h"
 
@@ -122,15 +123,6 @@ QByteArray StoredContent(const QString &path, const QString &title) {
     return t.RowCount() ? t.FieldAsBytes(QStringLiteral("content")) : QByteArray("<none>");
 }
 
-QString ErrorOf(const std::function<void()> &body) {
-    try {
-        body();
-    } catch (const ESQLiteException &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 class TestStoreFailures : public QObject {
@@ -181,7 +173,7 @@ private slots:
             const int id =
                 store.GetTopicID(QString(), QStringLiteral("T%1").arg(first + 1 + i), create);
             pending.append({id, big});
-            error = ErrorOf([&] {
+            error = ExceptionText([&] {
                 store.SaveTopic(id, QString(), QStringLiteral("T%1").arg(id), big, {});
                 store.Checkpoint();
             });
@@ -210,7 +202,7 @@ private slots:
         const int id = store.GetTopicID(QString(), QStringLiteral("Kept"), create);
         store.SaveTopic(id, QString(), QStringLiteral("Kept"), "{\\rtf1 kept}", {});
         gDiskFull = true;
-        QVERIFY(ErrorOf([&] { store.Close(); }) != QStringLiteral("<no error>"));
+        QVERIFY(ExceptionText([&] { store.Close(); }) != QLatin1String(NoExceptionText));
         QVERIFY(store.IsOpen());
         gDiskFull = false;
         store.SaveTopic(id, QString(), QStringLiteral("Kept"), "{\\rtf1 kept}", {});
@@ -232,7 +224,7 @@ private slots:
         auto reader = std::make_unique<TSQLiteDatabase>(path);
         reader->BeginTransaction();
         reader->Query(QStringLiteral("SELECT count(*) FROM topic"));
-        const QString error = ErrorOf([&] { store.Close(); });
+        const QString error = ExceptionText([&] { store.Close(); });
         QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
         QVERIFY(store.IsOpen());
 
@@ -266,26 +258,32 @@ private slots:
         store.SaveCopyAs(copy);
         QCOMPARE(StoredContent(copy, QStringLiteral("Committed")), QByteArray("{\\rtf1 a}"));
         QCOMPARE(StoredContent(copy, QStringLiteral("Pending")), QByteArray("{\\rtf1 b}"));
-        QCOMPARE(ErrorOf([&] {
+        QCOMPARE(ExceptionText([&] {
                      store.SaveCopyAs(FDir.filePath("missing/folder/x.jdb"));
                  }).startsWith(QStringLiteral("Failed to copy the database to")),
                  true);
     }
 
     // A failing listener does not make the operation fail after its row was
-    // written.
+    // written, nor keep the listeners after it from hearing the event.
     void listenerFailureIsReported() {
         TNotesStore store(NewPath());
-        QStringList shown;
+        QStringList shown, heard;
         store.OnShowMessage = [&](const QString &m) { shown.append(m); };
-        store.OnNewTopic = [](const QString &, const QString &) {
-            throw std::runtime_error("overview could not read");
-        };
+        const TStoreSubscription failing = store.Events().Subscribe([](const TStoreEvent &e) {
+            if (e.Kind == TStoreEvent::TKind::NewTopic)
+                throw std::runtime_error("overview could not read");
+        });
+        const TStoreSubscription after = store.Events().Subscribe([&](const TStoreEvent &e) {
+            if (e.Kind == TStoreEvent::TKind::NewTopic)
+                heard.append(e.Title);
+        });
         bool create = true;
         const int id = store.GetTopicID(QString(), QStringLiteral("Listened"), create);
         QVERIFY(id > 0);
         QVERIFY(create);
         QCOMPARE(shown, QStringList({QStringLiteral("overview could not read")}));
+        QCOMPARE(heard, QStringList({QStringLiteral("Listened")}));
         create = false;
         QCOMPARE(store.GetTopicID(QString(), QStringLiteral("Listened"), create), id);
     }

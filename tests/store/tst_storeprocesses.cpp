@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "store/NotesStore.h"
 #include "store/SQLiteDatabase.h"
 
@@ -63,19 +64,11 @@ private slots:
         TNotesStore store(path); // reading is still allowed
         bool create = false;
         QCOMPARE(store.GetTopicID(QString(), QStringLiteral("a"), create), 1);
-        const auto failure = [](const std::function<void()> &body) {
-            try {
-                body();
-            } catch (const ESQLiteException &e) {
-                return QString::fromUtf8(e.what());
-            }
-            return QStringLiteral("<no exception>");
-        };
         create = true;
-        QCOMPARE(failure([&] { store.GetTopicID(QString(), QStringLiteral("b"), create); }),
+        QCOMPARE(ExceptionText([&] { store.GetTopicID(QString(), QStringLiteral("b"), create); }),
                  "Error executing SQL statement \"INSERT INTO topic (id, title, namespace) "
                  "VALUES(?, ?, ?);\" : database is locked");
-        QCOMPARE(failure([&] { store.SetMetaValue(QStringLiteral("m"), "v"); }),
+        QCOMPARE(ExceptionText([&] { store.SetMetaValue(QStringLiteral("m"), "v"); }),
                  "Error executing SQL statement \"INSERT OR REPLACE INTO meta_value (name, "
                  "content) VALUES(?, ?);\" : database is locked");
 

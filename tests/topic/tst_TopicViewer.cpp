@@ -1,10 +1,16 @@
 // The topic viewer: real double-clicks on words, the Alt rule, web addresses.
 #include "TestOpener.h"
 
+#include "store/Properties.h"
+#include "store/Settings.h"
+#include "topic/TopicMessages.h"
+#include "topic/frmTopic.h"
+
 #include "topic/TopicViewer.h"
 
 #include <QPalette>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>

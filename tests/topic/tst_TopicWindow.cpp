@@ -1,16 +1,23 @@
 // Topic windows, their tabs and the registries, on real widgets and a real store.
 #include "TestOpener.h"
 
+#include "store/Properties.h"
+#include "store/Settings.h"
+#include "topic/TopicMessages.h"
+#include "topic/frmTopic.h"
+
+#include "browse/NamespaceVisualizer.h"
 #include "browse/core/OverviewPage.h"
-#include "ui/Guarded.h"
 #include "store/SQLiteDatabase.h"
 #include "topic/Session.h"
 #include "topic/TopicViewer.h"
+#include "ui/Guarded.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -26,6 +33,7 @@ private slots:
     void tabClosing_data();
     void tabClosing();
     void closingLastTabClosesWindow();
+    void closedWindowIsFreed();
     void registryIgnoresCase();
     void alreadyOpenElsewhere();
     void homeTabs();
@@ -114,14 +122,14 @@ void TestTopicWindow::openReference() {
     Settings().SetValue("NamespaceWindows", nsWindows);
     // A window whose first topic is in Work, or in another namespace.
     FOpener->OpenReference(nsWindowExists ? "Work:A" : "Other:A", "", false);
-    QCOMPARE(FOpener->WindowList.size(), 1);
-    TfrmTopic *first = FOpener->WindowList.first();
+    QCOMPARE(FOpener->WindowList().size(), 1);
+    TfrmTopic *first = FOpener->WindowList().first();
 
     FOpener->OpenReference("Work:B", "", newWindow);
     TfrmTopic *holder = TopicRegistry().WindowByTopic("WORK:B");
     QVERIFY(holder);
     QCOMPARE(holder == first, wantNsWindow);
-    QCOMPARE(FOpener->WindowList.size(), wantNsWindow ? 1 : 2);
+    QCOMPARE(FOpener->WindowList().size(), wantNsWindow ? 1 : 2);
     QCOMPARE(holder->CurrentRef(), QString("Work:B"));
     QVERIFY(holder->isVisible());
 }
@@ -202,16 +210,50 @@ void TestTopicWindow::tabClosing() {
 
 void TestTopicWindow::closingLastTabClosesWindow() {
     FOpener->OpenReference("Work:Plan", "", false);
-    TfrmTopic *w = FOpener->WindowList.first();
+    TfrmTopic *w = FOpener->WindowList().first();
     QVERIFY(w->isVisible());
     w->aCloseTab->trigger();
     QVERIFY(w->IsClosed());
     QVERIFY(w->isHidden());
-    QVERIFY(FOpener->WindowList.isEmpty());
+    QVERIFY(FOpener->WindowList().isEmpty());
     QVERIFY(TopicRegistry().AllTopicWindows().isEmpty());
     QVERIFY(TopicRegistry().TopicKeys().isEmpty());
     QVERIFY(!TopicRegistry().WindowByNamespace("WORK"));
     QCOMPARE(FOpener->Log, QStringList({"Save note: Work Plan"}));
+}
+
+// A window closed with its title-bar button lets go of everything: no
+// registry refers to it any more, and once the event loop runs it is
+// destroyed with its viewers and its overview.
+void TestTopicWindow::closedWindowIsFreed() {
+    FOpener->OpenReference("Home", "", false);
+    FOpener->OpenReference("Ideas", "", false);
+    const QPointer<TfrmTopic> home = TopicRegistry().WindowByTopic("HOME");
+    QVERIFY(home);
+    const QPointer<TTopicViewer> viewer = home->ViewerFor("Ideas");
+    const QPointer<TNamespaceVisualizer> overview = home->Visualizer();
+    QVERIFY(QTest::qWaitForWindowActive(home));
+    QCOMPARE(TopicRegistry().ActiveTopicWindow(), home.data());
+    QCOMPARE(TopicRegistry().HomeVisualizer(), overview.data());
+
+    QVERIFY(home->close());
+    QVERIFY(home); // not while its own close handler may still run
+    QCOMPARE(FOpener->Log, QStringList({"Save note:  Home", "Save note:  Ideas"}));
+    QVERIFY(TopicRegistry().AllTopicWindows().isEmpty());
+    QVERIFY(TopicRegistry().TopicKeys().isEmpty());
+    QVERIFY(!TopicRegistry().WindowByNamespace(""));
+    QVERIFY(!TopicRegistry().ActiveTopicWindow());
+    QVERIFY(!TopicRegistry().HomeVisualizer());
+    QTRY_VERIFY(!home);
+    QVERIFY(!viewer);
+    QVERIFY(!overview);
+
+    // Topics made later reach no overview until Home opens again.
+    FOpener->OpenReference("Later", "", false);
+    FOpener->OpenReference("Home", "", false);
+    TNamespaceVisualizer *again = TopicRegistry().HomeVisualizer();
+    QVERIFY(again);
+    QCOMPARE(again->Model().Namespaces().at(0).Titles, QStringList({"Home", "Ideas", "Later"}));
 }
 
 void TestTopicWindow::registryIgnoresCase() {
@@ -308,7 +350,7 @@ void TestTopicWindow::showTopicMissing() {
 // its own topic, and typing there goes into that topic.
 void TestTopicWindow::emptyTitleKeepsTabsApart() {
     FOpener->OpenReference("Garden", "", false);
-    TfrmTopic *w = FOpener->WindowList.first();
+    TfrmTopic *w = FOpener->WindowList().first();
     w->OpenTab("Notes", "");
     w->OpenTab("", "");
     QCOMPARE(w->TabCaptions(), QStringList({"Garden", "Notes", ""}));
@@ -338,12 +380,12 @@ void TestTopicWindow::emptyTitleKeepsTabsApart() {
 // A link that opens a new window leaves the keyboard in the new topic.
 void TestTopicWindow::newWindowTakesFocus() {
     FOpener->OpenReference("First", "", false);
-    TfrmTopic *first = FOpener->WindowList.first();
+    TfrmTopic *first = FOpener->WindowList().first();
     QVERIFY(QTest::qWaitForWindowActive(first));
     Settings().SetValue("NamespaceWindows", "no");
     FOpener->OpenReference("Second", "", true);
-    QCOMPARE(FOpener->WindowList.size(), 2);
-    TfrmTopic *second = FOpener->WindowList.last();
+    QCOMPARE(FOpener->WindowList().size(), 2);
+    TfrmTopic *second = FOpener->WindowList().last();
     QVERIFY(QTest::qWaitForWindowActive(second));
     QCOMPARE(QApplication::focusWidget(), second->CurrentViewer());
     // A tab opened in a shown window gets the keyboard as well.
@@ -355,7 +397,7 @@ void TestTopicWindow::newWindowTakesFocus() {
 // Save makes the window's text durable at once: a second connection sees it.
 void TestTopicWindow::saveCommits() {
     FOpener->OpenReference("Durable", "", false);
-    TfrmTopic *w = FOpener->WindowList.first();
+    TfrmTopic *w = FOpener->WindowList().first();
     QTest::keyClicks(w->CurrentViewer(), "kept after a crash");
     w->aSave->trigger();
     TSQLiteDatabase other(FOpener->Store->FileName());
@@ -437,7 +479,7 @@ void TestTopicWindow::deleteTopic() {
     QVERIFY(solo != w);
     solo->aTopicDelete->trigger();
     QVERIFY(solo->IsClosed());
-    QCOMPARE(FOpener->WindowList, QList<TfrmTopic *>({w}));
+    QCOMPARE(FOpener->WindowList(), QList<TfrmTopic *>({w}));
 }
 
 void TestTopicWindow::overviewFollowsStore() {
@@ -572,11 +614,11 @@ void TestTopicWindow::session() {
     b->ShowTopic("Work:Budget");
     TfrmTopic *c = FOpener->NewWindow();
     c->OpenTab("Other:Solo", "");
-    const QString text = SessionTextOf(FOpener->WindowList);
+    const QString text = SessionTextOf(FOpener->WindowList());
     QCOMPARE(text, QString("Home\r\nHome\r\nIdeas\r\n%\r\n"
                            "Work:Budget\r\nWork:Plan\r\nWork:Budget\r\nWork:Team\r\n%\r\n"
                            "Other:Solo\r\nOther:Solo\r\n%\r\n"));
-    const QList<TfrmTopic *> windows = FOpener->WindowList;
+    const QList<TfrmTopic *> windows = FOpener->WindowList();
     for (TfrmTopic *w : windows)
         w->close();
     QVERIFY(TopicRegistry().AllTopicWindows().isEmpty());

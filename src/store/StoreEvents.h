@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/StoreSubscription.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+// What the store reports once a row is written: a topic, namespace or tag
+// made, or a topic deleted.
+struct TStoreEvent {
+    enum class TKind { NewTopic, DeleteTopic, NewNamespace, NewTag };
+    TKind Kind = TKind::NewTopic;
+    QString Title;
+    // The topic's namespace for NewTopic and DeleteTopic; empty otherwise.
+    QString Namespace;
+};
+
+// The listeners of one store's events. Any number of parts subscribe (the
+// overview, the topic list, a search index); each hears every event, in the
+// order of subscription, until its subscription ends.
+class TStoreEvents {
+public:
+    using TListener = std::function<void(const TStoreEvent &event)>;
+    using TFailure = std::function<void(const std::exception &error)>;
+
+    TStoreEvents();
+    ~TStoreEvents();
+    TStoreEvents(const TStoreEvents &) = delete;
+    TStoreEvents &operator=(const TStoreEvents &) = delete;
+
+    // The listener hears events until the returned subscription is reset or
+    // destroyed; the subscription may outlive the store.
+    [[nodiscard]] TStoreSubscription Subscribe(TListener listener);
+
+    // Calls every listener subscribed now. One that throws does not keep the
+    // others from hearing the event: its error goes to onFailure. A listener
+    // may subscribe or unsubscribe listeners (itself included) while it runs.
+    void Deliver(const TStoreEvent &event, const TFailure &onFailure) const;
+
+    int ListenerCount() const;
+
+private:
+    struct TListeners;
+    std::shared_ptr<TListeners> FListeners;
+};
