@@ -1,5 +1,30 @@
 # Helpers shared by the project's CMake files.
 
+# Compiler settings that every library, executable and test of the project
+# links: warnings (errors with JOTWELL_WERROR) and, with JOTWELL_SANITIZE,
+# AddressSanitizer and UndefinedBehaviorSanitizer, which must then be in every
+# object and at every link.
+add_library(jotwell_options INTERFACE)
+if(MSVC)
+  target_compile_options(jotwell_options INTERFACE /W4 $<$<BOOL:${JOTWELL_WERROR}>:/WX>)
+else()
+  target_compile_options(jotwell_options INTERFACE -Wall -Wextra $<$<BOOL:${JOTWELL_WERROR}>:-Werror>)
+endif()
+if(JOTWELL_SANITIZE)
+  set(jotwell_sanitizer_flags
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(jotwell_options INTERFACE ${jotwell_sanitizer_flags})
+  target_link_options(jotwell_options INTERFACE ${jotwell_sanitizer_flags})
+endif()
+
+# What the program's own code links besides: no implicit conversion between
+# 8-bit strings and QString, so that every such conversion says its encoding
+# (QStringLiteral, QLatin1String, fromUtf8, toUtf8). Test code is spared: its
+# many plain ASCII literals are harmless and rewriting them buys nothing.
+add_library(jotwell_production INTERFACE)
+target_link_libraries(jotwell_production INTERFACE jotwell_options)
+target_compile_definitions(jotwell_production INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
 # jotwell_layer(name DIRS dir... LIBS lib...)
 # A static library made of every .cpp/.h directly inside the given folders
 # (main.cpp excluded, sub-folders not included). Includes are rooted at src/.
@@ -12,27 +37,18 @@ function(jotwell_layer name)
     list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
     list(APPEND sources ${found})
   endforeach()
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
-  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE jotwell_production)
 endfunction()
 
-# Data files that ship beside the executable (release notes, starter database).
+# Data files that ship beside the executable.
 function(jotwell_copy_resources target)
-  foreach(f ReleaseNotes.html Default.jdb)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/resources/${f})
-      add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                ${PROJECT_SOURCE_DIR}/resources/${f} $<TARGET_FILE_DIR:${target}>/${f})
-      install(FILES ${PROJECT_SOURCE_DIR}/resources/${f} DESTINATION share/jotwell)
-    endif()
+  foreach(f ReleaseNotes.html)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different
+              ${PROJECT_SOURCE_DIR}/resources/${f} $<TARGET_FILE_DIR:${target}>/${f})
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/${f} DESTINATION share/jotwell)
   endforeach()
 endfunction()
 
@@ -45,10 +61,10 @@ function(jotwell_test name)
     set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/data)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test jotwell_options)
   target_compile_definitions(${name} PRIVATE
     JOTWELL_TEST_DATA="${ARG_DATA}"
-    JOTWELL_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    JOTWELL_SHARED_DIR="${JOTWELL_SHARED_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;QT_LOGGING_RULES=qt.qpa.*=false"

@@ -568,7 +568,7 @@ void TfrmTopic::FillVisualizer() {
     // starts on its content costs no walk over every topic.
     FVisualizer->SetModelSource([this](TNamespaceModel &model) {
         // Lines are title=id; the id never holds "=", the title may.
-        const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf('=')); };
+        const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf(u'=')); };
         for (const TNotesStore::TNamespaceTopics &ns :
              FOpener.NotesStore().ListTopicsByNamespace()) {
             QStringList titles;

@@ -2,7 +2,7 @@
 # The script skips, with exit code 77, only when no X server can be had.
 if(TARGET Jotwell)
   add_executable(e2e_topictool ${CMAKE_CURRENT_LIST_DIR}/e2e_topictool.cpp)
-  target_link_libraries(e2e_topictool PRIVATE jotwell_core jotwell_rtf)
+  target_link_libraries(e2e_topictool PRIVATE jotwell_core jotwell_rtf jotwell_options)
   add_test(NAME e2e_topic
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_topic.sh
             $<TARGET_FILE:Jotwell> $<TARGET_FILE:e2e_topictool>)

@@ -63,8 +63,10 @@ int main(int argc, char **argv) {
         return Usage();
     const QString command = args.at(1);
     const QString path = args.at(2);
-    static const QStringList commands = {"text",    "plain",     "html", "from-html",
-                                         "rewrite", "roundtrip", "bench"};
+    static const QStringList commands = {QStringLiteral("text"),    QStringLiteral("plain"),
+                                         QStringLiteral("html"),    QStringLiteral("from-html"),
+                                         QStringLiteral("rewrite"), QStringLiteral("roundtrip"),
+                                         QStringLiteral("bench")};
     if (!commands.contains(command))
         return Usage();
 
