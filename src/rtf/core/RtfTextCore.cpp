@@ -2,6 +2,31 @@
 
 namespace rtf {
 
+namespace {
+
+// Destinations whose text and bytes are not read (a picture's are its data).
+bool TextUnread(TDest d) {
+    switch (d) {
+    case TDest::Skip:
+    case TDest::Upr:
+    case TDest::Pict:
+    case TDest::Object:
+    case TDest::Result:
+    case TDest::Pn:
+    case TDest::ListTable:
+    case TDest::List:
+    case TDest::ListLevel:
+    case TDest::ListOverrideTable:
+    case TDest::ListOverride:
+    case TDest::DrawObject:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TRtfTextCore::Walk() {
     TRtfTokenizer tokens(FData);
     TTextGroup root;
@@ -416,20 +441,10 @@ void TRtfTextCore::FieldResult(TDest parent) {
 }
 
 void TRtfTextCore::Byte(char c) {
-    switch (CurrentDest()) {
-    case TDest::Skip:
-    case TDest::Upr:
-    case TDest::Pict:
-    case TDest::Object:
-    case TDest::Result:
-    case TDest::Pn:
-    case TDest::ListTable:
-    case TDest::List:
-    case TDest::ListLevel:
-    case TDest::ListOverrideTable:
-    case TDest::ListOverride:
-    case TDest::DrawObject:
+    const TDest d = CurrentDest();
+    if (TextUnread(d))
         return;
+    switch (d) {
     case TDest::FontTable:
         if (CountSkip())
             return;
@@ -456,25 +471,12 @@ void TRtfTextCore::Byte(char c) {
 
 void TRtfTextCore::Text(QByteArrayView text) {
     const TDest d = CurrentDest();
-    switch (d) {
-    case TDest::Skip:
-    case TDest::Upr:
-    case TDest::Object:
-    case TDest::Result:
-    case TDest::Pn:
-    case TDest::ListTable:
-    case TDest::List:
-    case TDest::ListLevel:
-    case TDest::ListOverrideTable:
-    case TDest::ListOverride:
-    case TDest::DrawObject:
-        return;
-    case TDest::Pict:
+    if (d == TDest::Pict) {
         PictureText(text);
         return;
-    default:
-        break;
     }
+    if (TextUnread(d))
+        return;
     const char *p = text.data();
     const qsizetype n = text.size();
     if (d == TDest::Content && FUcSkip == 0) {
