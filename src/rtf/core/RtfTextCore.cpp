@@ -537,7 +537,10 @@ void TRtfTextCore::AppendText(const QString &s) {
 
 void TRtfTextCore::EnsureParagraph() {
     const bool intbl = Cur().inTable;
-    if (TableActive() && !intbl) {
+    const bool table = TableActive();
+    if (!FPendingPar && !intbl && !table)
+        return; // the common case: more text of the same paragraph
+    if (table && !intbl) {
         ExitTable();
     } else if (TableActive() && TableRowEnded()) {
         FlushRun();
