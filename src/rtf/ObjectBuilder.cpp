@@ -1,6 +1,7 @@
 #include "rtf/ObjectBuilder.h"
 
 #include "rtf/RtfFormat.h"
+#include "rtf/core/RtfTokenizer.h"
 #include "rtf/core/Warnings.h"
 
 #include <QBuffer>
@@ -18,16 +19,6 @@ namespace {
 // 17 m). A picture whose header claims millions of pixels would otherwise make
 // Qt's layout stall for good (past 2^23 px, positions lose their precision).
 constexpr qreal MaxPicturePx = 1000000 / TwipsPerPx;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A device-independent bitmap (BITMAPINFO + bits) as a BMP file Qt can read.
 QImage DibToImage(const QByteArray &dib) {

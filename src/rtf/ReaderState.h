@@ -1,6 +1,6 @@
 #pragma once
 
-// The state the RTF reader keeps per group, shared by the reader and its builders.
+// The formatting the RTF reader keeps per group, shared by the reader and its builders.
 
 #include "rtf/core/RtfKeywords.h"
 
@@ -49,33 +49,11 @@ struct ParaState {
     }
 };
 
-// What closing a group has to finish.
-enum class Role : uint8_t {
-    None,
-    FontTable,
-    FontEntry,
-    Field,
-    Pict,
-    Object,
-    Pn,
-    PnTextAfter,
-    PnTextBefore,
-    List,
-    ListLevel,
-    LevelText,
-    ListOverride,
-};
-
-struct Group {
+// The formatting a group of the text carries, kept by the document reader
+// beside the text core's own state of the group.
+struct TFormatGroup {
     CharState chr;
     ParaState para;
-    TDest dest = TDest::Content;
-    Role role = Role::None;
-    bool ignorable = false;
-    // Inside \*\nesttableprops: its \trowd and \cellx are not the outer row's.
-    bool nestProps = false;
-    int uc = 1;
-    int cp = 1252;
 };
 
 } // namespace rtf

@@ -1,7 +1,7 @@
-// The RTF reader: tokens from the tokenizer, an explicit group stack (no
-// recursion) and the keyword table drive the state; builders make the font
-// and colour tables, lists, tables, fields, pictures and objects; the text
-// goes into the document through one QTextCursor.
+// The RTF reader: the shared text core walks the tokens with its group stack
+// and hands over the text and the words of formatting; builders make the
+// colour table, lists, tables, pictures and objects; the text goes into the
+// document through one QTextCursor.
 
 #include "rtf/ColorTable.h"
 #include "rtf/ListBuilder.h"
@@ -11,17 +11,13 @@
 #include "rtf/RtfFormat.h"
 #include "rtf/TableBuilder.h"
 #include "rtf/core/CodePage.h"
-#include "rtf/core/FieldBuilder.h"
 #include "rtf/core/FieldInstruction.h"
-#include "rtf/core/FontTable.h"
 #include "rtf/core/RtfKeywords.h"
 #include "rtf/core/RtfPlainText.h"
-#include "rtf/core/RtfTokenizer.h"
-#include "rtf/core/Warnings.h"
+#include "rtf/core/RtfTextCore.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -33,76 +29,58 @@ namespace rtf {
 
 namespace {
 
-// Groups deeper than this are skipped whole (their braces are still counted),
-// which bounds the memory of the group stack. Real files go deep: mail
-// converted from HTML nests a group per open tag, past 2,700 levels.
-constexpr int MaxDepth = 10000;
-
-class TRtfReader {
+class TRtfReader : public TRtfTextCore {
 public:
     TRtfReader(const QByteArray &data, QTextDocument *doc)
-        : FData(data), FDoc(doc), FCursor(doc), FFonts(FCodePages), FTables(FColors),
+        : TRtfTextCore(data), FDoc(doc), FCursor(doc), FTables(FColors),
           FObjects(data, doc, Warnings) {}
     void Read();
     bool HasObjects() const { return FObjects.HasObjects(); }
-    TWarnings Warnings;
+
+protected:
+    void GroupOpened() override { FFormats.push_back(FFormats.back()); }
+    void GroupClosed(TGroupRole role) override;
+    void FinishRole(TGroupRole role, qsizetype end) override;
+    void DropUnfinished(TGroupRole role) override;
+    void BeginDestination(const TKeyword &k, const TToken &t, TDest parent) override;
+    void MisplacedDestination(TDest d) override;
+    bool DestinationWord(TDest dest, const TKeyword &k, int value) override;
+    void FormatWord(const TKeyword &k, int value) override;
+    void BinaryData(const TToken &t) override;
+    void PictureText(QByteArrayView text) override;
+    void ColorEntryEnd() override { FColors.CommitEntry(); }
+    void FieldResultBegins() override;
+    void ContentText(const QString &s) override;
+    void DestinationText(TDest dest, const QString &s) override;
+    void SymbolText(const TSymbolField &symbol, const QString &text, int font,
+                    const QString &instruction) override;
+
+    void FlushRun() override;
+    void NewParagraph() override { FCursor.insertBlock(QTextBlockFormat(), QTextCharFormat()); }
+    void FinishParagraph(bool pageAfter) override;
+    bool TableActive() const override { return FTables.InTable(); }
+    bool TableRowEnded() const override { return FTables.RowEnded(); }
+    bool TableColumnPending() const override { return FTables.ColumnPending(); }
+    void TableEnter() override { FTables.Enter(FCursor); }
+    void TableNextRow() override { FTables.NextRow(FCursor); }
+    bool TableTakePendingColumn() override { return FTables.TakePendingColumn(FCursor); }
+    void TableExit() override { FTables.Exit(FCursor); }
+    void TableNextCell() override { FTables.NextCell(FCursor); }
+    void TableEndRow() override { FTables.EndRow(); }
 
 private:
-    void OpenGroup();
-    void CloseGroup(qsizetype end);
-    void ControlWord(const TToken &t);
-    void Destination(const TKeyword &k, const TToken &t, TDest parent);
-    void FieldResult(TDest parent);
-    void ControlSymbol(char c);
-    void Binary(const TToken &t);
-    void Text(QByteArrayView text);
-    void Byte(char c);
+    // The formatting of the group being read, beside the core's group.
+    TFormatGroup &Fmt() { return FFormats.back(); }
 
-    Group &Cur() { return FStack.back(); }
-    void SetDest(TDest d, Role r = Role::None) {
-        Cur().dest = d;
-        Cur().role = r;
-    }
-    TDest CurrentDest() const { return FSkippedDepth > 0 ? TDest::Skip : FStack.back().dest; }
-    bool CountSkip(); // true when the \uN fallback swallows this character
-
-    // text
-    void FlushBytes();
-    void AppendText(const QString &s);
-    void AppendChar(char16_t c) { AppendText(QString(QChar(c))); }
-    void FlushRun();
     QTextCharFormat FormatFor(const CharState &s);
-    int CodePageOfFont(int font) const { return FFonts.CodePageOf(font, FDocCp); }
     int StringIndex(const QString &s);
-
-    // paragraphs and tables
-    void EnsureParagraph();
     void ApplyParagraph();
-    void EndParagraph(bool page);
     QTextBlockFormat BlockFormatFor(const ParaState &p) const;
-    void ExitTable();
-    void EndCell();
-    void EndRow();
-
-    // fields, pictures, objects
-    bool InsertSymbol(const QString &instruction);
-    void FinishFieldResultStart();
     void InsertReady();
 
-    const QByteArray &FData;
     QTextDocument *FDoc;
     QTextCursor FCursor;
-    std::vector<Group> FStack;
-    int FSkippedDepth = 0; // groups below MaxDepth being skipped
-    bool FSeenRoot = false;
-    bool FRootClosed = false;
-
-    int FDocCp = 1252;
-    int FDeff = -1;
-    int FUcSkip = 0;
-    QByteArray FBytes;
-    int FBytesCp = 1252;
-    TCodePages FCodePages;
+    std::vector<TFormatGroup> FFormats;
 
     QString FRunText;
     CharState FRunState;
@@ -111,360 +89,119 @@ private:
     std::vector<QString> FStrings;
     QHash<QString, int> FStringIndex;
 
-    bool FPendingPar = false;
     bool FPageNext = false;
-    int FFootnotes = 0; // footnote marks (\chftn) numbered so far
 
-    TFontTable FFonts;
     TColorTable FColors;
     TListBuilder FLists;
     TTableBuilder FTables;
-    TFieldBuilder FFields;
     TObjectBuilder FObjects;
 };
 
 void TRtfReader::Read() {
-    TRtfTokenizer tokens(FData);
-    Group root;
-    root.cp = FDocCp;
-    FStack.reserve(64);
-    FStack.push_back(root);
+    FFormats.reserve(64);
+    FFormats.emplace_back();
     FCursor.beginEditBlock();
-    for (bool more = true; more;) {
-        const TToken t = tokens.Next();
-        switch (t.kind) {
-        case TTokenKind::End:
-            more = false;
-            break;
-        case TTokenKind::GroupStart:
-            FlushBytes();
-            OpenGroup();
-            break;
-        case TTokenKind::GroupEnd:
-            FlushBytes();
-            CloseGroup(t.end);
-            if (FRootClosed) {
-                if (tokens.RestIsBlank()) {
-                    more = false;
-                    break;
-                }
-                Warnings.Add(QStringLiteral("text after the end of the document read as content"));
-                FRootClosed = false;
-            }
-            break;
-        case TTokenKind::ControlWord:
-            ControlWord(t);
-            break;
-        case TTokenKind::Binary:
-            Binary(t);
-            break;
-        case TTokenKind::ControlSymbol:
-            ControlSymbol(t.symbol);
-            break;
-        case TTokenKind::HexChar:
-            Byte(char(t.byte));
-            break;
-        case TTokenKind::BadHex:
-            // It counts as one character where a \uN fallback is skipped.
-            Warnings.Add(QStringLiteral("invalid hex escape skipped"));
-            FlushBytes();
-            CountSkip();
-            break;
-        case TTokenKind::Text:
-            Text(t.bytes);
-            break;
-        }
-    }
-    FlushBytes();
-    if (FStack.size() == 1 && FSkippedDepth == 0 && !FRootClosed)
-        Warnings.Add(QStringLiteral("the file ends before the document's closing brace"));
-    if (FStack.size() > 1 || FSkippedDepth > 0) {
-        Warnings.Add(QStringLiteral("%1 group(s) not closed at the end of the file")
-                         .arg(FStack.size() - 1 + FSkippedDepth));
-        // Finish what is usable (a field's result, a paragraph's list); drop half-read pictures.
-        while (FStack.size() > 1) {
-            if (Cur().role == Role::Pict || Cur().role == Role::Object) {
-                FObjects.DropPicture();
-                if (Cur().role == Role::Object)
-                    FObjects.DropObject();
-                Cur().role = Role::None;
-            }
-            CloseGroup(FData.size());
-        }
-    }
-    FlushRun();
-    if (FTables.InTable() && (FTables.RowEnded() || !Cur().para[TParaSlot::InTable])) {
-        ExitTable();
-    } else if (!FPendingPar) {
-        ApplyParagraph();
-    }
+    Walk();
     FCursor.endEditBlock();
 }
 
-void TRtfReader::OpenGroup() {
-    if (FSkippedDepth > 0 || int(FStack.size()) >= MaxDepth) {
-        if (FSkippedDepth == 0)
-            Warnings.Add(QStringLiteral("groups nested deeper than %1 skipped").arg(MaxDepth));
-        ++FSkippedDepth;
-        return;
-    }
-    if (!FSeenRoot) {
-        FSeenRoot = true;
-        return; // the document group itself uses the root state
-    }
-    FUcSkip = 0;
-    Group g = Cur();
-    g.role = g.dest == TDest::FontTable ? Role::FontEntry : Role::None;
-    g.ignorable = false;
-    FStack.push_back(std::move(g));
+void TRtfReader::GroupClosed(TGroupRole role) {
+    const int pn = Fmt().para.pn;
+    FFormats.pop_back();
+    if (role == TGroupRole::Pn)
+        Fmt().para.pn = pn;
 }
 
-void TRtfReader::CloseGroup(qsizetype end) {
-    if (FSkippedDepth > 0) {
-        --FSkippedDepth;
-        return;
-    }
-    FUcSkip = 0;
-    if (FStack.size() <= 1) {
-        if (FSeenRoot && !FRootClosed)
-            FRootClosed = true;
-        else
-            Warnings.Add(QStringLiteral("unbalanced closing brace ignored"));
-        return;
-    }
-    const Role role = Cur().role;
+void TRtfReader::FinishRole(TGroupRole role, qsizetype end) {
     switch (role) {
-    case Role::FontEntry:
-    case Role::FontTable:
-        FFonts.CommitEntry();
-        break;
-    case Role::Pict:
+    case TGroupRole::Pict:
         if (FObjects.FinishPicture(end))
             InsertReady();
         break;
-    case Role::Object:
+    case TGroupRole::Object:
         if (FObjects.FinishObject(end))
             InsertReady();
         break;
-    case Role::Pn:
-        Cur().para.pn = FLists.FinishPn();
+    case TGroupRole::Pn:
+        Fmt().para.pn = FLists.FinishPn();
         break;
-    case Role::PnTextAfter:
-    case Role::PnTextBefore:
-        FLists.EndPnText(role == Role::PnTextAfter);
+    case TGroupRole::PnTextAfter:
+    case TGroupRole::PnTextBefore:
+        FLists.EndPnText(role == TGroupRole::PnTextAfter);
         break;
-    case Role::LevelText:
+    case TGroupRole::LevelText:
         FLists.EndLevelText();
         break;
-    case Role::ListOverride:
+    case TGroupRole::ListOverride:
         FLists.EndOverride();
         break;
-    case Role::Field:
-        if (!FFields.Empty()) {
-            const TFieldFrame field = FFields.Close();
-            if (!field.hasResult && !field.inInst && Cur().dest == TDest::Content &&
-                !InsertSymbol(field.inst))
-                AppendText(ButtonText(field.inst));
-        }
-        break;
-    default:
-        break;
-    }
-    const int pn = Cur().para.pn;
-    FStack.pop_back();
-    if (role == Role::Pn)
-        Cur().para.pn = pn;
-    if (role == Role::FontTable && Cur().chr.font < 0)
-        Cur().cp = CodePageOfFont(FDeff);
-}
-
-bool TRtfReader::CountSkip() {
-    if (FUcSkip > 0) {
-        --FUcSkip;
-        return true;
-    }
-    return false;
-}
-
-void TRtfReader::ControlSymbol(char c) {
-    switch (c) {
-    case '\\':
-    case '{':
-    case '}':
-        Byte(c);
-        return;
-    case '*':
-        Cur().ignorable = true;
-        return;
-    case '\r':
-    case '\n':
-        FlushBytes();
-        if (CountSkip())
-            return;
-        if (Cur().dest == TDest::Content)
-            EndParagraph(false);
-        return;
-    default:
-        break;
-    }
-    FlushBytes();
-    if (CountSkip())
-        return;
-    switch (c) {
-    case '~':
-        AppendChar(0x00A0);
-        break;
-    case '-':
-        AppendChar(0x00AD);
-        break;
-    case '_':
-        AppendChar(0x2011);
-        break;
-    case '\t':
-        AppendChar('\t');
-        break;
     default:
         break;
     }
 }
 
-void TRtfReader::Binary(const TToken &t) {
-    FlushBytes();
-    Cur().ignorable = false;
-    if (t.truncated)
-        Warnings.Add(QStringLiteral("\\bin longer than the file"));
-    if (CurrentDest() == TDest::Pict && FObjects.InPicture())
+void TRtfReader::DropUnfinished(TGroupRole role) {
+    FObjects.DropPicture();
+    if (role == TGroupRole::Object)
+        FObjects.DropObject();
+}
+
+void TRtfReader::BinaryData(const TToken &t) {
+    if (FObjects.InPicture())
         FObjects.PictureBinary(t.bytes);
 }
 
-void TRtfReader::ControlWord(const TToken &t) {
-    FlushBytes();
-    Group &g = Cur();
-    const TKeyword *k = FindKeyword(t.word);
-    const TDest dest = CurrentDest();
-    if (!k) {
-        // Unknown ignorable destinations are optional by definition: skipped silently.
-        if (g.ignorable && dest != TDest::Skip)
-            SetDest(TDest::Skip);
-        g.ignorable = false;
-        CountSkip();
-        return;
-    }
-    const bool wasIgnorable = g.ignorable;
-    g.ignorable = false;
-    if (dest == TDest::Skip)
-        return;
-    if (k->kind == TKeywordKind::Destination) {
-        Destination(*k, t, dest);
-        return;
-    }
-    if (wasIgnorable && k->target != TTarget::Document) {
-        // An ignorable group opened by a word that is not a destination.
-        SetDest(TDest::Skip);
-        return;
-    }
-    const int value = k->ValueOf(t.hasParam, t.param);
+void TRtfReader::PictureText(QByteArrayView text) {
+    if (FObjects.InPicture())
+        FObjects.PictureHex(text);
+}
 
-    // Words of the document, which act wherever they are.
-    switch (k->target) {
-    case TTarget::Document:
-        return;
-    case TTarget::AnsiCharset:
-        FDocCp = 1252;
-        return;
-    case TTarget::CharacterSet:
-        FDocCp = value;
-        g.cp = FDocCp;
-        return;
-    case TTarget::AnsiCodePage:
-        if (t.param > 0 && FCodePages.Get(t.param).IsValid()) {
-            FDocCp = t.param;
-            if (g.chr.font < 0)
-                g.cp = FDocCp;
-        }
-        return;
-    case TTarget::DefaultFont:
-        FDeff = value;
-        return;
-    case TTarget::UnicodeSkip:
-        g.uc = value;
-        return;
-    case TTarget::Unicode: {
-        int v = t.param;
-        if (v < 0)
-            v += 65536;
-        if (v < 0 || v > 0xFFFF)
-            v = 0xFFFD;
-        const int uc = g.uc;
-        FUcSkip = 0;
-        if (dest != TDest::Pict)
-            AppendChar(char16_t(v));
-        FUcSkip = uc;
-        return;
-    }
-    default:
-        break;
-    }
-
-    // The destinations whose builders take the words they know and ignore the rest.
+// The destinations whose builders take the words they know and ignore the rest.
+bool TRtfReader::DestinationWord(TDest dest, const TKeyword &k, int value) {
     switch (dest) {
-    case TDest::FontTable:
-        if (k->target == TTarget::Font) {
-            FFonts.BeginEntry(value);
-            g.cp = FDocCp;
-        } else if (k->target == TTarget::FontCharset) {
-            if (const int cp = FFonts.Charset(value); cp > 0)
-                g.cp = cp;
-        } else if (k->target == TTarget::FontCodePage) {
-            if (const int cp = FFonts.EntryCodePage(value); cp > 0)
-                g.cp = cp;
-        }
-        return;
     case TDest::ColorTable:
-        if (k->target == TTarget::ColorComponent)
-            FColors.Component(k->id, value);
-        return;
+        if (k.target == TTarget::ColorComponent)
+            FColors.Component(k.id, value);
+        return true;
     case TDest::Pict:
         if (FObjects.InPicture()) {
-            FObjects.PictureWord(k->target, value);
-            return;
+            FObjects.PictureWord(k.target, value);
+            return true;
         }
-        break;
+        return false;
     case TDest::Object:
         if (FObjects.InObject()) {
-            FObjects.ObjectWord(k->target, value);
-            return;
+            FObjects.ObjectWord(k.target, value);
+            return true;
         }
-        break;
+        return false;
     case TDest::Pn:
-        FLists.PnWord(k->target, value);
-        return;
+        FLists.PnWord(k.target, value);
+        return true;
     case TDest::List:
-        FLists.ListWord(k->target, value);
-        return;
+        FLists.ListWord(k.target, value);
+        return true;
     case TDest::ListLevel:
-        FLists.LevelWord(k->target, k->id, value);
-        return;
+        FLists.LevelWord(k.target, k.id, value);
+        return true;
     case TDest::ListOverride:
-        FLists.OverrideWord(k->target, k->id, value);
-        return;
+        FLists.OverrideWord(k.target, k.id, value);
+        return true;
     default:
-        break;
+        return false;
     }
+}
 
-    // Formatting and events of the text.
-    CharState &c = g.chr;
-    ParaState &pa = g.para;
-    switch (k->target) {
+// Formatting of the text and the row definition.
+void TRtfReader::FormatWord(const TKeyword &k, int value) {
+    CharState &c = Fmt().chr;
+    ParaState &pa = Fmt().para;
+    switch (k.target) {
     case TTarget::Char:
-        c.v[k->id] = value;
+        c.v[k.id] = value;
         return;
     case TTarget::Para:
-        pa.v[k->id] = value;
-        return;
-    case TTarget::Character:
-        if (!CountSkip())
-            AppendChar(char16_t(value));
+        pa.v[k.id] = value;
         return;
     case TTarget::Plain: {
         // Links and fields are not character formatting: \plain inside a field result keeps them.
@@ -474,20 +211,13 @@ void TRtfReader::ControlWord(const TToken &t) {
         c.href = href;
         c.field = field;
         c.font = FDeff;
-        g.cp = CodePageOfFont(FDeff);
         return;
     }
     case TTarget::Font:
         c.font = value;
-        g.cp = CodePageOfFont(value);
         return;
     case TTarget::ExpandQuarters:
         c[TCharSlot::LetterSpacing] = value * 5;
-        return;
-    case TTarget::Footnote:
-        // The automatic number of a footnote's mark (the footnote itself is skipped).
-        if (!CountSkip() && dest == TDest::Content)
-            AppendText(QString::number(++FFootnotes));
         return;
     case TTarget::ParagraphDefaults:
         pa = ParaState();
@@ -508,67 +238,29 @@ void TRtfReader::ControlWord(const TToken &t) {
         pa[TParaSlot::TabKind] = 0;
         return;
     }
-    case TTarget::EndParagraph:
-    case TTarget::PageBreak:
-        if (CountSkip())
-            return;
-        if (dest == TDest::Content)
-            EndParagraph(k->target == TTarget::PageBreak);
-        return;
-    case TTarget::Cell:
-        if (dest == TDest::Content)
-            EndCell();
-        return;
-    case TTarget::NestedCell:
-        // Nested tables are flattened into the outer cell, one paragraph per cell.
-        Warnings.Add(QStringLiteral("nested table flattened"));
-        if (dest == TDest::Content)
-            EndParagraph(false);
-        return;
-    case TTarget::Row:
-        if (dest == TDest::Content)
-            EndRow();
-        return;
     case TTarget::RowDefaults:
     case TTarget::CellEdge:
     case TTarget::CellShading:
     case TTarget::TableBorder:
     case TTarget::TablePadding:
     case TTarget::TableSpacing:
-        if (!g.nestProps)
-            FTables.RowWord(k->target, value);
+        if (!Cur().nestProps)
+            FTables.RowWord(k.target, value);
         return;
     default:
         return;
     }
 }
 
-void TRtfReader::Destination(const TKeyword &k, const TToken &t, TDest parent) {
-    Group &g = Cur();
+void TRtfReader::MisplacedDestination(TDest d) {
+    if (d == TDest::PnLeadIn)
+        FLists.BeginLeadIn();
+}
+
+void TRtfReader::BeginDestination(const TKeyword &k, const TToken &t, TDest) {
+    TTextGroup &g = Cur();
     const TDest d = k.Dest();
-    if (k.parents != 0 && !(k.parents & DestBit(parent))) {
-        if (d == TDest::PnLeadIn)
-            FLists.BeginLeadIn();
-        SetDest(TDest::Skip);
-        return;
-    }
     switch (d) {
-    case TDest::FontTable:
-        SetDest(TDest::FontTable, Role::FontTable);
-        FFonts.BeginTable();
-        return;
-    case TDest::FontNoFamily:
-        // Our own mark on the font of text that had no font family of its own.
-        if (parent == TDest::FontTable)
-            FFonts.MarkNoFamily();
-        SetDest(TDest::Skip);
-        return;
-    case TDest::UnicodeTwin:
-    case TDest::TextBox:
-        // \ud's text is the Unicode twin of \upr's; a text box's text is shown
-        // in the flow, where its drawing object is anchored.
-        SetDest(TDest::Content);
-        return;
     case TDest::ColorTable:
         SetDest(TDest::ColorTable);
         FColors.BeginTable();
@@ -576,51 +268,27 @@ void TRtfReader::Destination(const TKeyword &k, const TToken &t, TDest parent) {
     case TDest::ListLabel:
         SetDest(TDest::Skip); // the list draws its own label
         return;
-    case TDest::SkipWithWarning:
-        Warnings.Add(QStringLiteral("\\%1 skipped")
-                         .arg(QString::fromLatin1(k.word.data(), qsizetype(k.word.size()))));
-        SetDest(TDest::Skip);
-        return;
     case TDest::PnLeadIn:
         // The label as the writer drew it, not text: it tells where a numbering restarts.
         SetDest(TDest::PnLeadIn);
         FLists.BeginLeadIn();
         return;
-    case TDest::NestTableProps:
-        // The row definition of a nested table, which some writers fill with the
-        // cells' text as well: read as content (the nested table is flattened).
-        g.nestProps = true;
-        return;
     case TDest::Pict:
-        SetDest(TDest::Pict, Role::Pict);
+        SetDest(TDest::Pict, TGroupRole::Pict);
         FObjects.BeginPicture(t.start);
         return;
     case TDest::Object:
-        SetDest(TDest::Object, Role::Object);
+        SetDest(TDest::Object, TGroupRole::Object);
         FObjects.BeginObject(t.start);
         return;
-    case TDest::PictureAlternative:
-        return; // Word's picture, also as the shown result of an object
-    case TDest::Field:
-        if (!FFields.Open(parent == TDest::FieldInst)) {
-            SetDest(TDest::Skip);
-            return;
-        }
-        g.role = Role::Field;
-        return;
-    case TDest::FieldInst:
-        SetDest(FFields.Empty() ? TDest::Skip : TDest::FieldInst);
-        return;
-    case TDest::FieldResult:
-        FieldResult(parent);
-        return;
     case TDest::Pn:
-        SetDest(TDest::Pn, Role::Pn);
+        SetDest(TDest::Pn, TGroupRole::Pn);
         FLists.BeginPn();
         return;
     case TDest::PnTextAfter:
     case TDest::PnTextBefore: {
-        SetDest(TDest::PnText, d == TDest::PnTextAfter ? Role::PnTextAfter : Role::PnTextBefore);
+        SetDest(TDest::PnText,
+                d == TDest::PnTextAfter ? TGroupRole::PnTextAfter : TGroupRole::PnTextBefore);
         FLists.BeginPnText();
         // The number's text is in the number's font (\pnf), not the paragraph's.
         const int font = FLists.PnFont();
@@ -629,138 +297,27 @@ void TRtfReader::Destination(const TKeyword &k, const TToken &t, TDest parent) {
         return;
     }
     case TDest::List:
-        SetDest(TDest::List, Role::List);
+        SetDest(TDest::List, TGroupRole::List);
         FLists.BeginList();
         return;
     case TDest::ListLevel:
-        SetDest(TDest::ListLevel, Role::ListLevel);
+        SetDest(TDest::ListLevel, TGroupRole::ListLevel);
         FLists.BeginLevel();
         return;
     case TDest::LevelText:
-        SetDest(TDest::LevelText, Role::LevelText);
+        SetDest(TDest::LevelText, TGroupRole::LevelText);
         FLists.BeginLevelText();
         // The level's font is named after its text; the text is in the document's code page.
         g.cp = FDocCp;
         return;
     case TDest::ListOverride:
-        SetDest(TDest::ListOverride, Role::ListOverride);
+        SetDest(TDest::ListOverride, TGroupRole::ListOverride);
         FLists.BeginOverride();
         return;
     default:
         SetDest(d);
         return;
     }
-}
-
-void TRtfReader::FieldResult(TDest parent) {
-    if (!FFields.Empty() && FFields.Innermost().inInst && parent == TDest::FieldInst) {
-        FFields.BeginResultInInstruction();
-        SetDest(TDest::FieldInstResult);
-        return;
-    }
-    if (parent != TDest::Content) {
-        SetDest(TDest::Skip);
-        return;
-    }
-    if (!FFields.Empty()) {
-        FFields.Innermost().hasResult = true;
-        // A SYMBOL field shows the character its instruction names; the
-        // result is only a copy of it.
-        if (InsertSymbol(FFields.Innermost().inst)) {
-            SetDest(TDest::Skip);
-            return;
-        }
-    }
-    FinishFieldResultStart();
-}
-
-void TRtfReader::Byte(char c) {
-    switch (CurrentDest()) {
-    case TDest::Skip:
-    case TDest::Upr:
-    case TDest::Pict:
-    case TDest::Object:
-    case TDest::Result:
-    case TDest::Pn:
-    case TDest::ListTable:
-    case TDest::List:
-    case TDest::ListLevel:
-    case TDest::ListOverrideTable:
-    case TDest::ListOverride:
-    case TDest::DrawObject:
-        return;
-    case TDest::FontTable:
-        if (CountSkip())
-            return;
-        if (c == ';') {
-            FlushBytes();
-            FFonts.CommitEntry();
-            return;
-        }
-        break;
-    case TDest::ColorTable:
-        if (!CountSkip() && c == ';')
-            FColors.CommitEntry();
-        return;
-    default:
-        if (CountSkip())
-            return;
-        break;
-    }
-    if (!FBytes.isEmpty() && FBytesCp != Cur().cp)
-        FlushBytes();
-    FBytesCp = Cur().cp;
-    FBytes.append(c);
-}
-
-void TRtfReader::Text(QByteArrayView text) {
-    const TDest d = CurrentDest();
-    switch (d) {
-    case TDest::Skip:
-    case TDest::Upr:
-    case TDest::Object:
-    case TDest::Result:
-    case TDest::Pn:
-    case TDest::ListTable:
-    case TDest::List:
-    case TDest::ListLevel:
-    case TDest::ListOverrideTable:
-    case TDest::ListOverride:
-    case TDest::DrawObject:
-        return;
-    case TDest::Pict:
-        if (FObjects.InPicture())
-            FObjects.PictureHex(text);
-        return;
-    default:
-        break;
-    }
-    const char *p = text.data();
-    const qsizetype n = text.size();
-    if (d == TDest::Content && FUcSkip == 0) {
-        // The common case: a run of plain text.
-        qsizetype k = 0;
-        while (k < n) {
-            qsizetype e = k;
-            while (e < n && p[e] != '\t')
-                ++e;
-            if (e > k) {
-                if (!FBytes.isEmpty() && FBytesCp != Cur().cp)
-                    FlushBytes();
-                FBytesCp = Cur().cp;
-                FBytes.append(p + k, e - k);
-            }
-            if (e < n) {
-                FlushBytes();
-                AppendChar('\t');
-                ++e;
-            }
-            k = e;
-        }
-        return;
-    }
-    for (qsizetype k = 0; k < n; ++k)
-        Byte(p[k]);
 }
 
 int TRtfReader::StringIndex(const QString &s) {
@@ -772,57 +329,39 @@ int TRtfReader::StringIndex(const QString &s) {
     return int(FStrings.size() - 1);
 }
 
-void TRtfReader::FlushBytes() {
-    if (FBytes.isEmpty())
-        return;
-    QString s;
-    FCodePages.Get(FBytesCp).Decode(FBytes.constData(), FBytes.size(), s);
-    FBytes.truncate(0); // keeps the buffer for the next run
-    AppendText(s);
+void TRtfReader::ContentText(const QString &s) {
+    QString *to = &FRunText;
+    if (Cur().hidden) {
+        // Hidden text (\v) is not shown; it is kept, to be written back.
+        if (!FRunText.isEmpty())
+            FlushRun();
+        to = &FHiddenText;
+    } else {
+        if (!FHiddenText.isEmpty() || (!FRunText.isEmpty() && !(FRunState == Fmt().chr)))
+            FlushRun();
+        FRunState = Fmt().chr;
+    }
+    // Control characters other than the tab carry nothing a document can
+    // show; U+FFFC in the text would pose as an object that is not there.
+    const auto shown = [](QChar ch) {
+        return (ch.unicode() >= 0x20 || ch.unicode() == '\t') &&
+               ch != QChar::ObjectReplacementCharacter;
+    };
+    bool clean = true;
+    for (QChar ch : s)
+        if (!shown(ch))
+            clean = false;
+    if (clean) {
+        *to += s;
+    } else {
+        for (QChar ch : s)
+            if (shown(ch))
+                *to += ch;
+    }
 }
 
-void TRtfReader::AppendText(const QString &s) {
-    switch (CurrentDest()) {
-    case TDest::Content: {
-        EnsureParagraph();
-        QString *to = &FRunText;
-        if (Cur().chr[TCharSlot::Hidden]) {
-            // Hidden text (\v) is not shown; it is kept, to be written back.
-            if (!FRunText.isEmpty())
-                FlushRun();
-            to = &FHiddenText;
-        } else {
-            if (!FHiddenText.isEmpty() || (!FRunText.isEmpty() && !(FRunState == Cur().chr)))
-                FlushRun();
-            FRunState = Cur().chr;
-        }
-        // Control characters other than the tab carry nothing a document can
-        // show; U+FFFC in the text would pose as an object that is not there.
-        const auto shown = [](QChar ch) {
-            return (ch.unicode() >= 0x20 || ch.unicode() == '\t') &&
-                   ch != QChar::ObjectReplacementCharacter;
-        };
-        bool clean = true;
-        for (QChar ch : s)
-            if (!shown(ch))
-                clean = false;
-        if (clean) {
-            *to += s;
-        } else {
-            for (QChar ch : s)
-                if (shown(ch))
-                    *to += ch;
-        }
-        return;
-    }
-    case TDest::FontTable:
-        FFonts.AppendName(s);
-        return;
-    case TDest::FieldInst:
-    case TDest::FieldInstResult:
-        // A nested field's result belongs to the instruction around it.
-        FFields.AppendInstruction(s, Cur().dest == TDest::FieldInstResult);
-        return;
+void TRtfReader::DestinationText(TDest dest, const QString &s) {
+    switch (dest) {
     case TDest::PnLeadIn:
         FLists.AppendLeadIn(s);
         return;
@@ -927,67 +466,9 @@ void TRtfReader::FlushRun() {
     }
 }
 
-void TRtfReader::EnsureParagraph() {
-    const bool intbl = Cur().para[TParaSlot::InTable] != 0;
-    if (FTables.InTable() && !intbl) {
-        ExitTable();
-    } else if (FTables.InTable() && FTables.RowEnded()) {
-        FlushRun();
-        FTables.NextRow(FCursor);
-        FPendingPar = false;
-    }
-    if (!FTables.InTable() && intbl) {
-        FlushRun();
-        FPendingPar = false;
-        FTables.Enter(FCursor);
-    }
-    if (FTables.InTable() && FTables.ColumnPending()) {
-        FlushRun();
-        if (FTables.TakePendingColumn(FCursor))
-            FPendingPar = true;
-    }
-    if (FPendingPar) {
-        FlushRun();
-        FCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        FPendingPar = false;
-    }
-}
-
-void TRtfReader::ExitTable() {
-    FlushRun();
-    FTables.Exit(FCursor);
-    FPendingPar = false;
-}
-
-void TRtfReader::EndCell() {
-    if (CountSkip())
-        return;
-    int &intbl = Cur().para[TParaSlot::InTable];
-    if (!FTables.InTable() && !intbl) {
-        // A cell mark outside any table ends the paragraph.
-        EndParagraph(false);
-        return;
-    }
-    const int was = intbl;
-    intbl = 1;
-    EnsureParagraph();
+void TRtfReader::FinishParagraph(bool pageAfter) {
     ApplyParagraph();
-    Cur().para[TParaSlot::InTable] = was;
-    FTables.NextCell(FCursor);
-}
-
-void TRtfReader::EndRow() {
-    if (!FTables.InTable())
-        return;
-    FlushRun();
-    FTables.EndRow();
-}
-
-void TRtfReader::EndParagraph(bool page) {
-    EnsureParagraph();
-    ApplyParagraph();
-    FPendingPar = true;
-    if (page)
+    if (pageAfter)
         FPageNext = true;
 }
 
@@ -1065,7 +546,7 @@ QTextBlockFormat TRtfReader::BlockFormatFor(const ParaState &p) const {
 
 void TRtfReader::ApplyParagraph() {
     FlushRun();
-    ParaState p = Cur().para;
+    ParaState p = Fmt().para;
     const bool wordItem = p[TParaSlot::ListOverride] > 0;
     // A Word list item without indents of its own is indented as its level says.
     if (wordItem && !p.HasIndent()) {
@@ -1106,7 +587,7 @@ void TRtfReader::ApplyParagraph() {
         const QTextBlock block = FCursor.block();
         const QTextBlock::iterator first = block.begin();
         QTextCharFormat marker =
-            !first.atEnd() ? first.fragment().charFormat() : FormatFor(Cur().chr);
+            !first.atEnd() ? first.fragment().charFormat() : FormatFor(Fmt().chr);
         if (!marker.isImageFormat() && marker.objectType() == QTextFormat::NoObject) {
             marker.setAnchor(false);
             marker.clearProperty(QTextFormat::AnchorHref);
@@ -1118,36 +599,24 @@ void TRtfReader::ApplyParagraph() {
     FLists.EndParagraph();
 }
 
-// SYMBOL code [\\f "font"] [\\s points] [\\u | \\a | \\j | \\h]: the character, in
-// the current group's formatting with the font and size the switches name.
-bool TRtfReader::InsertSymbol(const QString &instruction) {
-    const std::optional<TSymbolField> symbol = ParseSymbolField(instruction);
-    if (!symbol)
-        return false;
-    CharState c = Cur().chr;
-    if (symbol->sizeHp > 0)
-        c[TCharSlot::Size] = symbol->sizeHp;
-    if (symbol->hasFont)
-        if (const int id = FFonts.FontNamed(symbol->font); id >= 0)
-            c.font = id;
-    QString text;
-    if (symbol->unicode || symbol->code > 0xFF) {
-        text = QChar(char16_t(symbol->code));
-    } else {
-        const char byte = char(symbol->code);
-        FCodePages.Get(CodePageOfFont(c.font)).Decode(&byte, 1, text);
-    }
+// A SYMBOL field's character: in the current group's formatting with the
+// font and size the switches name.
+void TRtfReader::SymbolText(const TSymbolField &symbol, const QString &text, int font,
+                            const QString &instruction) {
+    CharState c = Fmt().chr;
+    if (symbol.sizeHp > 0)
+        c[TCharSlot::Size] = symbol.sizeHp;
+    c.font = font;
     c.field = StringIndex(instruction.trimmed());
     c.href = -1;
-    const CharState saved = Cur().chr;
-    Cur().chr = c;
+    const CharState saved = Fmt().chr;
+    Fmt().chr = c;
     AppendText(text);
-    Cur().chr = saved;
-    return true;
+    Fmt().chr = saved;
 }
 
-void TRtfReader::FinishFieldResultStart() {
-    CharState &c = Cur().chr;
+void TRtfReader::FieldResultBegins() {
+    CharState &c = Fmt().chr;
     const QString inst = FFields.Empty() ? QString() : FFields.Innermost().inst.trimmed();
     if (const std::optional<QString> target = HyperlinkTarget(inst)) {
         if (!target->isEmpty()) {

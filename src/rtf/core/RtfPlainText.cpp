@@ -1,11 +1,7 @@
 #include "rtf/core/RtfPlainText.h"
 
 #include "rtf/core/CodePage.h"
-#include "rtf/core/FieldBuilder.h"
-#include "rtf/core/FieldInstruction.h"
-#include "rtf/core/FontTable.h"
-#include "rtf/core/RtfKeywords.h"
-#include "rtf/core/RtfTokenizer.h"
+#include "rtf/core/RtfTextCore.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -56,8 +52,8 @@ void ShownAsPlainText(QString &text) {
     }
 }
 
-// The same limits as the document reader's, so that both read the same text.
-constexpr int MaxDepth = 10000;
+// The same limit on a table's columns as the document reader's, so that
+// both read the same text.
 constexpr int MaxColumns = 64;
 
 // The paragraphs read so far, and the tables among them: only their text and
@@ -144,185 +140,54 @@ private:
     bool FColPending = false;
 };
 
-// What closing a group has to finish, as far as the text goes.
-enum class TRole : uint8_t { None, FontTable, FontEntry, Field, Pict, Object };
-
-struct TGroup {
-    TDest dest = TDest::Content;
-    TRole role = TRole::None;
-    bool ignorable = false;
-    bool nestProps = false;
-    bool hidden = false;
-    bool inTable = false;
-    int uc = 1;
-    int cp = 1252;
-    int font = -1;
-};
-
-class TPlainTextReader {
+class TPlainTextReader : public TRtfTextCore {
 public:
     TPlainTextReader(QByteArrayView data, const TPlainTextOptions &options)
-        : FData(data), FOptions(options), FFonts(FCodePages) {}
+        : TRtfTextCore(data), FOptions(options) {}
     QString Read();
 
+protected:
+    void FinishRole(TGroupRole role, qsizetype end) override;
+    void DropUnfinished(TGroupRole role) override;
+    void BeginDestination(const TKeyword &k, const TToken &t, TDest parent) override;
+    bool DestinationWord(TDest dest, const TKeyword &k, int value) override;
+    void FormatWord(const TKeyword &k, int value) override;
+    void ContentText(const QString &s) override;
+
+    void FlushRun() override;
+    void NewParagraph() override { FBlocks.NewBlock(); }
+    void FinishParagraph(bool) override { FlushRun(); }
+    bool TableActive() const override { return FBlocks.InTable(); }
+    bool TableRowEnded() const override { return FBlocks.RowEnded(); }
+    bool TableColumnPending() const override { return FBlocks.ColumnPending(); }
+    void TableEnter() override { FBlocks.Enter(std::max(1, FCellEdges)); }
+    void TableNextRow() override { FBlocks.NextRow(); }
+    bool TableTakePendingColumn() override { return FBlocks.TakePendingColumn(); }
+    void TableExit() override { FBlocks.Exit(); }
+    void TableNextCell() override { FBlocks.NextCell(); }
+    void TableEndRow() override { FBlocks.EndRow(); }
+
 private:
-    void OpenGroup();
-    void CloseGroup();
-    void ControlWord(const TToken &t);
-    void Destination(const TKeyword &k, TDest parent);
-    void ControlSymbol(char c);
-    void Text(QByteArrayView text);
-    void Byte(char c);
-
-    TGroup &Cur() { return FStack.back(); }
-    TDest CurrentDest() const { return FSkippedDepth > 0 ? TDest::Skip : FStack.back().dest; }
-    void SetDest(TDest d, TRole role = TRole::None) {
-        Cur().dest = d;
-        Cur().role = role;
-    }
-    bool CountSkip() {
-        if (FUcSkip > 0) {
-            --FUcSkip;
-            return true;
-        }
-        return false;
-    }
-    int CodePageOfFont(int font) const { return FFonts.CodePageOf(font, FDocCp); }
-
-    void FlushBytes();
-    void AppendText(const QString &s);
-    void AppendChar(char16_t c) { AppendText(QString(QChar(c))); }
-    void FlushRun();
     void Object();
-    void EnsureParagraph();
-    void EndParagraph();
-    void ExitTable();
-    void EndCell();
-    bool InsertSymbol(const QString &instruction);
 
-    QByteArrayView FData;
     TPlainTextOptions FOptions;
-    std::vector<TGroup> FStack;
-    int FSkippedDepth = 0;
-    bool FSeenRoot = false;
-    bool FRootClosed = false;
-    int FDocCp = 1252;
-    int FDeff = -1;
-    int FUcSkip = 0;
-    QByteArray FBytes;
-    int FBytesCp = 1252;
-    TCodePages FCodePages;
-    TFontTable FFonts;
-    TFieldBuilder FFields;
     TTextBlocks FBlocks;
-    bool FPendingPar = false;
     bool FHiddenPending = false; // hidden text not yet marked
     bool FPicture = false;       // a picture is being read
     int FObjects = 0;            // objects being read
     int FCellEdges = 0;          // \cellx of the row definition
-    int FFootnotes = 0;
 };
 
 QString TPlainTextReader::Read() {
-    TRtfTokenizer tokens(FData);
-    TGroup root;
-    root.cp = FDocCp;
-    FStack.reserve(64);
-    FStack.push_back(root);
-    for (bool more = true; more;) {
-        const TToken t = tokens.Next();
-        switch (t.kind) {
-        case TTokenKind::End:
-            more = false;
-            break;
-        case TTokenKind::GroupStart:
-            FlushBytes();
-            OpenGroup();
-            break;
-        case TTokenKind::GroupEnd:
-            FlushBytes();
-            CloseGroup();
-            if (FRootClosed) {
-                if (tokens.RestIsBlank())
-                    more = false;
-                FRootClosed = false;
-            }
-            break;
-        case TTokenKind::ControlWord:
-            ControlWord(t);
-            break;
-        case TTokenKind::Binary:
-            FlushBytes();
-            Cur().ignorable = false;
-            break;
-        case TTokenKind::ControlSymbol:
-            ControlSymbol(t.symbol);
-            break;
-        case TTokenKind::HexChar:
-            Byte(char(t.byte));
-            break;
-        case TTokenKind::BadHex:
-            FlushBytes();
-            CountSkip();
-            break;
-        case TTokenKind::Text:
-            Text(t.bytes);
-            break;
-        }
-    }
-    FlushBytes();
-    while (FStack.size() > 1) {
-        // What a file cut short leaves half read is dropped.
-        if (Cur().role == TRole::Pict || Cur().role == TRole::Object) {
-            FPicture = false;
-            if (Cur().role == TRole::Object && FObjects > 0)
-                --FObjects;
-            Cur().role = TRole::None;
-        }
-        CloseGroup();
-    }
-    FlushRun();
-    if (FBlocks.InTable() && (FBlocks.RowEnded() || !Cur().inTable))
-        ExitTable();
+    Walk();
     QString text = FBlocks.Text();
     ShownAsPlainText(text);
     return text;
 }
 
-void TPlainTextReader::OpenGroup() {
-    if (FSkippedDepth > 0 || int(FStack.size()) >= MaxDepth) {
-        ++FSkippedDepth;
-        return;
-    }
-    if (!FSeenRoot) {
-        FSeenRoot = true;
-        return;
-    }
-    FUcSkip = 0;
-    TGroup g = Cur();
-    g.role = g.dest == TDest::FontTable ? TRole::FontEntry : TRole::None;
-    g.ignorable = false;
-    FStack.push_back(g);
-}
-
-void TPlainTextReader::CloseGroup() {
-    if (FSkippedDepth > 0) {
-        --FSkippedDepth;
-        return;
-    }
-    FUcSkip = 0;
-    if (FStack.size() <= 1) {
-        if (FSeenRoot && !FRootClosed)
-            FRootClosed = true;
-        return;
-    }
-    const TRole role = Cur().role;
+void TPlainTextReader::FinishRole(TGroupRole role, qsizetype) {
     switch (role) {
-    case TRole::FontTable:
-    case TRole::FontEntry:
-        FFonts.CommitEntry();
-        break;
-    case TRole::Pict:
+    case TGroupRole::Pict:
         // A picture inside an object is the object's preview.
         if (FPicture) {
             FPicture = false;
@@ -330,249 +195,27 @@ void TPlainTextReader::CloseGroup() {
                 Object();
         }
         break;
-    case TRole::Object:
+    case TGroupRole::Object:
         if (FObjects > 0) {
             --FObjects;
             Object();
         }
         break;
-    case TRole::Field:
-        if (!FFields.Empty()) {
-            const TFieldFrame field = FFields.Close();
-            if (!field.hasResult && !field.inInst && Cur().dest == TDest::Content &&
-                !InsertSymbol(field.inst))
-                AppendText(ButtonText(field.inst));
-        }
-        break;
-    case TRole::None:
-        break;
-    }
-    FStack.pop_back();
-    if (role == TRole::FontTable && Cur().font < 0)
-        Cur().cp = CodePageOfFont(FDeff);
-}
-
-void TPlainTextReader::ControlSymbol(char c) {
-    switch (c) {
-    case '\\':
-    case '{':
-    case '}':
-        Byte(c);
-        return;
-    case '*':
-        Cur().ignorable = true;
-        return;
-    case '\r':
-    case '\n':
-        FlushBytes();
-        if (CountSkip())
-            return;
-        if (Cur().dest == TDest::Content)
-            EndParagraph();
-        return;
-    default:
-        break;
-    }
-    FlushBytes();
-    if (CountSkip())
-        return;
-    switch (c) {
-    case '~':
-        AppendChar(0x00A0);
-        break;
-    case '-':
-        AppendChar(0x00AD);
-        break;
-    case '_':
-        AppendChar(0x2011);
-        break;
-    case '\t':
-        AppendChar('\t');
-        break;
     default:
         break;
     }
 }
 
-void TPlainTextReader::ControlWord(const TToken &t) {
-    FlushBytes();
-    TGroup &g = Cur();
-    const TKeyword *k = FindKeyword(t.word);
-    const TDest dest = CurrentDest();
-    if (!k) {
-        if (g.ignorable && dest != TDest::Skip)
-            SetDest(TDest::Skip);
-        g.ignorable = false;
-        CountSkip();
-        return;
-    }
-    const bool wasIgnorable = g.ignorable;
-    g.ignorable = false;
-    if (dest == TDest::Skip)
-        return;
-    if (k->kind == TKeywordKind::Destination) {
-        Destination(*k, dest);
-        return;
-    }
-    if (wasIgnorable && k->target != TTarget::Document) {
-        SetDest(TDest::Skip);
-        return;
-    }
-    const int value = k->ValueOf(t.hasParam, t.param);
-    switch (k->target) {
-    case TTarget::AnsiCharset:
-        FDocCp = 1252;
-        return;
-    case TTarget::CharacterSet:
-        FDocCp = value;
-        g.cp = FDocCp;
-        return;
-    case TTarget::AnsiCodePage:
-        if (t.param > 0 && FCodePages.Get(t.param).IsValid()) {
-            FDocCp = t.param;
-            if (g.font < 0)
-                g.cp = FDocCp;
-        }
-        return;
-    case TTarget::DefaultFont:
-        FDeff = value;
-        return;
-    case TTarget::UnicodeSkip:
-        g.uc = value;
-        return;
-    case TTarget::Unicode: {
-        int v = t.param;
-        if (v < 0)
-            v += 65536;
-        if (v < 0 || v > 0xFFFF)
-            v = 0xFFFD;
-        const int uc = g.uc;
-        FUcSkip = 0;
-        if (dest != TDest::Pict)
-            AppendChar(char16_t(v));
-        FUcSkip = uc;
-        return;
-    }
-    default:
-        break;
-    }
-    switch (dest) {
-    case TDest::FontTable:
-        if (k->target == TTarget::Font) {
-            FFonts.BeginEntry(value);
-            g.cp = FDocCp;
-        } else if (k->target == TTarget::FontCharset) {
-            if (const int cp = FFonts.Charset(value); cp > 0)
-                g.cp = cp;
-        } else if (k->target == TTarget::FontCodePage) {
-            if (const int cp = FFonts.EntryCodePage(value); cp > 0)
-                g.cp = cp;
-        }
-        return;
-    case TDest::Pict:
-        if (FPicture)
-            return;
-        break;
-    case TDest::Object:
-        if (FObjects > 0)
-            return;
-        break;
-    case TDest::ColorTable:
-    case TDest::Pn:
-    case TDest::List:
-    case TDest::ListLevel:
-    case TDest::ListOverride:
-        return;
-    default:
-        break;
-    }
-    switch (k->target) {
-    case TTarget::Char:
-        if (k->id == uint8_t(TCharSlot::Hidden))
-            g.hidden = value != 0;
-        return;
-    case TTarget::Para:
-        if (k->id == uint8_t(TParaSlot::InTable))
-            g.inTable = value != 0;
-        return;
-    case TTarget::Character:
-        if (!CountSkip())
-            AppendChar(char16_t(value));
-        return;
-    case TTarget::Plain:
-        g.hidden = false;
-        g.font = FDeff;
-        g.cp = CodePageOfFont(FDeff);
-        return;
-    case TTarget::Font:
-        g.font = value;
-        g.cp = CodePageOfFont(value);
-        return;
-    case TTarget::Footnote:
-        if (!CountSkip() && dest == TDest::Content)
-            AppendText(QString::number(++FFootnotes));
-        return;
-    case TTarget::ParagraphDefaults:
-        g.inTable = false;
-        return;
-    case TTarget::EndParagraph:
-    case TTarget::PageBreak:
-        if (CountSkip())
-            return;
-        if (dest == TDest::Content)
-            EndParagraph();
-        return;
-    case TTarget::Cell:
-        if (dest == TDest::Content)
-            EndCell();
-        return;
-    case TTarget::NestedCell:
-        if (dest == TDest::Content)
-            EndParagraph();
-        return;
-    case TTarget::Row:
-        if (dest == TDest::Content && FBlocks.InTable()) {
-            FlushRun();
-            FBlocks.EndRow();
-        }
-        return;
-    case TTarget::RowDefaults:
-        if (!g.nestProps)
-            FCellEdges = 0;
-        return;
-    case TTarget::CellEdge:
-        if (!g.nestProps && FCellEdges < MaxColumns)
-            ++FCellEdges;
-        return;
-    default:
-        return;
-    }
+// What a file cut short leaves half read is dropped.
+void TPlainTextReader::DropUnfinished(TGroupRole role) {
+    FPicture = false;
+    if (role == TGroupRole::Object && FObjects > 0)
+        --FObjects;
 }
 
-void TPlainTextReader::Destination(const TKeyword &k, TDest parent) {
-    TGroup &g = Cur();
+void TPlainTextReader::BeginDestination(const TKeyword &k, const TToken &, TDest) {
     const TDest d = k.Dest();
-    if (k.parents != 0 && !(k.parents & DestBit(parent))) {
-        SetDest(TDest::Skip);
-        return;
-    }
     switch (d) {
-    case TDest::FontTable:
-        SetDest(TDest::FontTable, TRole::FontTable);
-        FFonts.BeginTable();
-        return;
-    case TDest::FontNoFamily:
-        if (parent == TDest::FontTable)
-            FFonts.MarkNoFamily();
-        SetDest(TDest::Skip);
-        return;
-    case TDest::UnicodeTwin:
-    case TDest::TextBox:
-        SetDest(TDest::Content);
-        return;
-    case TDest::SkipWithWarning:
-        SetDest(TDest::Skip);
-        return;
     case TDest::ListLabel:
     case TDest::PnLeadIn:
         // A list item's label as its writer drew it: text only when asked for.
@@ -580,44 +223,13 @@ void TPlainTextReader::Destination(const TKeyword &k, TDest parent) {
                 : d == TDest::PnLeadIn ? TDest::PnLeadIn
                                        : TDest::Skip);
         return;
-    case TDest::NestTableProps:
-        g.nestProps = true;
-        return;
     case TDest::Pict:
-        SetDest(TDest::Pict, TRole::Pict);
+        SetDest(TDest::Pict, TGroupRole::Pict);
         FPicture = true;
         return;
     case TDest::Object:
-        SetDest(TDest::Object, TRole::Object);
+        SetDest(TDest::Object, TGroupRole::Object);
         ++FObjects;
-        return;
-    case TDest::PictureAlternative:
-        return;
-    case TDest::Field:
-        if (!FFields.Open(parent == TDest::FieldInst)) {
-            SetDest(TDest::Skip);
-            return;
-        }
-        g.role = TRole::Field;
-        return;
-    case TDest::FieldInst:
-        SetDest(FFields.Empty() ? TDest::Skip : TDest::FieldInst);
-        return;
-    case TDest::FieldResult:
-        if (!FFields.Empty() && FFields.Innermost().inInst && parent == TDest::FieldInst) {
-            FFields.BeginResultInInstruction();
-            SetDest(TDest::FieldInstResult);
-            return;
-        }
-        if (parent != TDest::Content) {
-            SetDest(TDest::Skip);
-            return;
-        }
-        if (!FFields.Empty()) {
-            FFields.Innermost().hasResult = true;
-            if (InsertSymbol(FFields.Innermost().inst))
-                SetDest(TDest::Skip);
-        }
         return;
     case TDest::PnTextAfter:
     case TDest::PnTextBefore:
@@ -629,140 +241,53 @@ void TPlainTextReader::Destination(const TKeyword &k, TDest parent) {
     }
 }
 
-void TPlainTextReader::Byte(char c) {
-    switch (CurrentDest()) {
-    case TDest::Skip:
-    case TDest::Upr:
+bool TPlainTextReader::DestinationWord(TDest dest, const TKeyword &, int) {
+    switch (dest) {
     case TDest::Pict:
+        return FPicture;
     case TDest::Object:
-    case TDest::Result:
-    case TDest::Pn:
-    case TDest::ListTable:
-    case TDest::List:
-    case TDest::ListLevel:
-    case TDest::ListOverrideTable:
-    case TDest::ListOverride:
-    case TDest::DrawObject:
-        return;
-    case TDest::FontTable:
-        if (CountSkip())
-            return;
-        if (c == ';') {
-            FlushBytes();
-            FFonts.CommitEntry();
-            return;
-        }
-        break;
+        return FObjects > 0;
     case TDest::ColorTable:
-        CountSkip();
-        return;
-    default:
-        if (CountSkip())
-            return;
-        break;
-    }
-    if (!FBytes.isEmpty() && FBytesCp != Cur().cp)
-        FlushBytes();
-    FBytesCp = Cur().cp;
-    FBytes.append(c);
-}
-
-void TPlainTextReader::Text(QByteArrayView text) {
-    const TDest d = CurrentDest();
-    switch (d) {
-    case TDest::Skip:
-    case TDest::Upr:
-    case TDest::Object:
-    case TDest::Result:
     case TDest::Pn:
-    case TDest::ListTable:
     case TDest::List:
     case TDest::ListLevel:
-    case TDest::ListOverrideTable:
     case TDest::ListOverride:
-    case TDest::DrawObject:
-    case TDest::Pict:
-        return;
+        return true;
     default:
-        break;
+        return false;
     }
-    const char *p = text.data();
-    const qsizetype n = text.size();
-    if (d == TDest::Content && FUcSkip == 0) {
-        qsizetype k = 0;
-        while (k < n) {
-            qsizetype e = k;
-            while (e < n && p[e] != '\t')
-                ++e;
-            if (e > k) {
-                if (!FBytes.isEmpty() && FBytesCp != Cur().cp)
-                    FlushBytes();
-                FBytesCp = Cur().cp;
-                FBytes.append(p + k, e - k);
-            }
-            if (e < n) {
-                FlushBytes();
-                AppendChar('\t');
-                ++e;
-            }
-            k = e;
-        }
-        return;
-    }
-    for (qsizetype k = 0; k < n; ++k)
-        Byte(p[k]);
 }
 
-void TPlainTextReader::FlushBytes() {
-    if (FBytes.isEmpty())
+void TPlainTextReader::FormatWord(const TKeyword &k, int) {
+    switch (k.target) {
+    case TTarget::RowDefaults:
+        if (!Cur().nestProps)
+            FCellEdges = 0;
         return;
-    if (CurrentDest() == TDest::Content && !Cur().hidden) {
-        // The common case: decoded straight into the paragraph.
-        EnsureParagraph();
-        FlushRun();
-        QString &to = FBlocks.Current();
-        const qsizetype start = to.size();
-        FCodePages.Get(FBytesCp).Decode(FBytes.constData(), FBytes.size(), to);
-        FBytes.truncate(0); // keeps the buffer for the next run
-        KeepShown(to, start);
-        return;
-    }
-    QString s;
-    FCodePages.Get(FBytesCp).Decode(FBytes.constData(), FBytes.size(), s);
-    FBytes.truncate(0); // keeps the buffer for the next run
-    AppendText(s);
-}
-
-void TPlainTextReader::AppendText(const QString &s) {
-    switch (CurrentDest()) {
-    case TDest::Content: {
-        EnsureParagraph();
-        if (Cur().hidden) {
-            // Hidden text is not shown: at most a mark where it is, when any
-            // of it is kept.
-            QString kept = s;
-            KeepShown(kept, 0);
-            if (!kept.isEmpty())
-                FHiddenPending = true;
-            return;
-        }
-        FlushRun();
-        QString &to = FBlocks.Current();
-        const qsizetype start = to.size();
-        to += s;
-        KeepShown(to, start);
-        return;
-    }
-    case TDest::FontTable:
-        FFonts.AppendName(s);
-        return;
-    case TDest::FieldInst:
-    case TDest::FieldInstResult:
-        FFields.AppendInstruction(s, Cur().dest == TDest::FieldInstResult);
+    case TTarget::CellEdge:
+        if (!Cur().nestProps && FCellEdges < MaxColumns)
+            ++FCellEdges;
         return;
     default:
         return;
     }
+}
+
+void TPlainTextReader::ContentText(const QString &s) {
+    if (Cur().hidden) {
+        // Hidden text is not shown: at most a mark where it is, when any
+        // of it is kept.
+        QString kept = s;
+        KeepShown(kept, 0);
+        if (!kept.isEmpty())
+            FHiddenPending = true;
+        return;
+    }
+    FlushRun();
+    QString &to = FBlocks.Current();
+    const qsizetype start = to.size();
+    to += s;
+    KeepShown(to, start);
 }
 
 void TPlainTextReader::FlushRun() {
@@ -779,79 +304,6 @@ void TPlainTextReader::Object() {
     FlushRun();
     if (FOptions.objectMarks)
         FBlocks.Current() += QChar::ObjectReplacementCharacter;
-}
-
-void TPlainTextReader::EnsureParagraph() {
-    const bool intbl = Cur().inTable;
-    if (FBlocks.InTable() && !intbl) {
-        ExitTable();
-    } else if (FBlocks.InTable() && FBlocks.RowEnded()) {
-        FlushRun();
-        FBlocks.NextRow();
-        FPendingPar = false;
-    }
-    if (!FBlocks.InTable() && intbl) {
-        FlushRun();
-        FPendingPar = false;
-        FBlocks.Enter(std::max(1, FCellEdges));
-    }
-    if (FBlocks.InTable() && FBlocks.ColumnPending()) {
-        FlushRun();
-        if (FBlocks.TakePendingColumn())
-            FPendingPar = true;
-    }
-    if (FPendingPar) {
-        FlushRun();
-        FBlocks.NewBlock();
-        FPendingPar = false;
-    }
-}
-
-void TPlainTextReader::EndParagraph() {
-    EnsureParagraph();
-    FlushRun();
-    FPendingPar = true;
-}
-
-void TPlainTextReader::ExitTable() {
-    FlushRun();
-    FBlocks.Exit();
-    FPendingPar = false;
-}
-
-void TPlainTextReader::EndCell() {
-    if (CountSkip())
-        return;
-    bool &intbl = Cur().inTable;
-    if (!FBlocks.InTable() && !intbl) {
-        EndParagraph();
-        return;
-    }
-    const bool was = intbl;
-    intbl = true;
-    EnsureParagraph();
-    FlushRun();
-    Cur().inTable = was;
-    FBlocks.NextCell();
-}
-
-bool TPlainTextReader::InsertSymbol(const QString &instruction) {
-    const std::optional<TSymbolField> symbol = ParseSymbolField(instruction);
-    if (!symbol)
-        return false;
-    int font = Cur().font;
-    if (symbol->hasFont)
-        if (const int id = FFonts.FontNamed(symbol->font); id >= 0)
-            font = id;
-    QString text;
-    if (symbol->unicode || symbol->code > 0xFF) {
-        text = QChar(char16_t(symbol->code));
-    } else {
-        const char byte = char(symbol->code);
-        FCodePages.Get(CodePageOfFont(font)).Decode(&byte, 1, text);
-    }
-    AppendText(text);
-    return true;
 }
 
 } // namespace

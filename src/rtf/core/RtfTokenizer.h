@@ -23,6 +23,17 @@ enum class TTokenKind : uint8_t {
     Text,          // a run of characters other than \ { } CR LF NUL (bytes)
 };
 
+// The value of a hex digit, or -1 for any other character.
+constexpr int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 struct TToken {
     TTokenKind kind = TTokenKind::End;
     bool hasParam = false;
