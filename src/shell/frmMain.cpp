@@ -7,8 +7,11 @@
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
 #include "store/JournalRestore.h"
+#include "store/MetaNames.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
+#include "store/PropertyKeys.h"
+#include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
 #include "topic/OpenReference.h"
@@ -229,7 +232,7 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
 
 bool TfrmMain::ChooseAndOpenDatabase() {
     const TDatabaseChoice choice =
-        ::ChooseDatabase(FPaths.ExeDir, Settings().Value(QStringLiteral("database")));
+        ::ChooseDatabase(FPaths.ExeDir, Settings().Value(SettingKeys::Database));
     if (choice.Source != TDatabaseSource::FirstLaunch) {
         FDatabasePath = choice.Path;
         OpenStore();
@@ -250,7 +253,7 @@ bool TfrmMain::ChooseAndOpenDatabase() {
         FDatabasePath = dialog.FileName;
         if (!guarded([this] { OpenStore(); }))
             continue;
-        Settings().SetValue(QStringLiteral("database"), dialog.FileName);
+        Settings().SetValue(SettingKeys::Database, dialog.FileName);
         return true;
     }
 }
@@ -278,7 +281,7 @@ void TfrmMain::OpenStore() {
 
 void TfrmMain::LoadProperties() {
     TPropertiesList &properties = CreateProperties();
-    if (const auto text = FStore->GetMetaValue(QStringLiteral("properties")))
+    if (const auto text = FStore->GetMetaValue(MetaNames::Properties))
         properties.SetText(QString::fromUtf8(*text));
 }
 
@@ -293,7 +296,7 @@ void TfrmMain::RestoreSession() {
 
 void TfrmMain::ApplyListVisible() {
     TPropertiesList &properties = *Properties();
-    const QString key = QStringLiteral("list.visible");
+    const QString key = PropertyKeys::ListVisible;
     if (properties.Value(key).isEmpty())
         properties.SetValue(key, QStringLiteral("false"));
     if (ReadBooleanText(properties.Value(key))) {
@@ -307,8 +310,8 @@ void TfrmMain::Timer1Timer() {
     Timer1->stop();
     hide();
     TPropertiesList *properties = Properties();
-    if (properties && !properties->Value(QStringLiteral("active.window")).isEmpty())
-        OpenReference(properties->Value(QStringLiteral("active.window")), QString(), false);
+    if (properties && !properties->Value(PropertyKeys::ActiveWindow).isEmpty())
+        OpenReference(properties->Value(PropertyKeys::ActiveWindow), QString(), false);
 }
 
 void TfrmMain::OpenReference(const QString &ref, const QString &ns, bool newWindow) {
@@ -669,7 +672,7 @@ bool TfrmMain::SaveCopyAndSwitch() {
     const bool besideExecutable =
         ::ChooseDatabase(FPaths.ExeDir, QString()).Source == TDatabaseSource::BesideExecutable;
     if (!besideExecutable)
-        Settings().SetValue(QStringLiteral("database"), copy);
+        Settings().SetValue(SettingKeys::Database, copy);
     QMessageBox::information(
         nullptr, QApplication::applicationName(),
         besideExecutable
@@ -718,7 +721,7 @@ void TfrmMain::FormClose() {
         // user can try again or save a copy.
         try {
             SaveSessionAndWindows();
-            FStore->SetMetaValue(QStringLiteral("properties"), Properties()->Text().toUtf8());
+            FStore->SetMetaValue(MetaNames::Properties, Properties()->Text().toUtf8());
             CommitStore();
         } catch (...) {
             tCommit->start();
@@ -747,8 +750,7 @@ void TfrmMain::FormClose() {
 
 void TfrmMain::SaveSessionAndWindows() {
     TfrmTopic *active = ActiveTopicWindow();
-    Properties()->SetValue(QStringLiteral("active.window"),
-                           active ? active->windowTitle() : QString());
+    Properties()->SetValue(PropertyKeys::ActiveWindow, active ? active->windowTitle() : QString());
     const QList<TfrmTopic *> windows = FTopicWindows->AllTopicWindows();
     SaveSession(*FStore, windows);
     for (TfrmTopic *w : windows) {

@@ -3,6 +3,7 @@
 #include "browse/NamespaceVisualizer.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
+#include "store/PropertyKeys.h"
 #include "store/Utils.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
@@ -255,9 +256,8 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
         // Read "home.tab" before anything changes, so that a bad value leaves
         // no half-opened tab behind.
         int homeTab = 0;
-        if (TPropertiesList *props = Properties();
-            props && props->HasKey(QStringLiteral("home.tab"))) {
-            const QString value = props->Value(QStringLiteral("home.tab"));
+        if (TPropertiesList *props = Properties(); props && props->HasKey(PropertyKeys::HomeTab)) {
+            const QString value = props->Value(PropertyKeys::HomeTab);
             bool ok = false;
             homeTab = value.toInt(&ok);
             if (!ok)
@@ -411,7 +411,7 @@ void TfrmTopic::tsHomeTabsChange(int index) {
     if (FVisualizer)
         FVisualizer->setVisible(index == 1);
     if (TPropertiesList *props = Properties())
-        props->SetValue(QStringLiteral("home.tab"), QString::number(index));
+        props->SetValue(PropertyKeys::HomeTab, QString::number(index));
 }
 
 void TfrmTopic::Save() {
