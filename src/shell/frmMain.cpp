@@ -21,6 +21,7 @@
 #include "topic/frmTopic.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
+#include "ui/MakeAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,13 +60,13 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer1->start();
 
     tCommit = new QTimer(this);
     tCommit->setObjectName(QStringLiteral("tCommit"));
     tCommit->setInterval(360000);
-    connect(tCommit, &QTimer::timeout, this, [this] { guarded([this] { tCommitTimer(); }); });
+    connectGuarded(tCommit, &QTimer::timeout, this, [this] { tCommitTimer(); });
     tCommit->start();
 
     AskCopyPath = [] {
@@ -85,21 +86,12 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::CreateActions() {
+    // The program's commands: every window of the program carries them, and
+    // their shortcuts work in whichever is active.
     auto make = [this](const char *name, const QString &caption, const QString &hint,
                        const QKeySequence &shortcut, int icon) {
-        auto *action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        if (!hint.isEmpty()) {
-            action->setToolTip(hint);
-            action->setStatusTip(hint);
-        }
-        if (!shortcut.isEmpty()) {
-            action->setShortcut(shortcut);
-            action->setShortcutContext(Qt::ApplicationShortcut);
-        }
-        if (icon >= 0)
-            action->setIcon(ImageListIcon(icon));
-        return action;
+        return MakeAction(this, name, caption, hint, shortcut,
+                          icon >= 0 ? ImageListIcon(icon) : QIcon(), Qt::ApplicationShortcut);
     };
     const QString none;
     aHome = make("aHome", QStringLiteral("&Home"), none, {}, 30);
@@ -123,8 +115,7 @@ void TfrmMain::CreateActions() {
     aQuit = make("aQuit", QStringLiteral("&Quit"), QStringLiteral("Shut down Jotwell."), {}, -1);
 
     auto bind = [this](QAction *action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connectGuarded(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     bind(aHome, &TfrmMain::aHomeExecute);
     // TODO: aTopicList opens the topic list window once it exists.
@@ -158,11 +149,11 @@ void TfrmMain::CreateTray() {
 
     TrayIcon = new QSystemTrayIcon(JotwellIcon(), this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (FTrayResponsive && reason == QSystemTrayIcon::Trigger)
-                    guarded([this] { TrayIconClick(); });
-            });
+    connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                       if (FTrayResponsive && reason == QSystemTrayIcon::Trigger)
+                           TrayIconClick();
+                   });
     TrayIcon->show();
 }
 
