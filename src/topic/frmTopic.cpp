@@ -545,9 +545,11 @@ void TfrmTopic::FormClose() {
     if (!FSaved)
         Save();
     FClosed = true;
-    // Every registry lets go of the window, and it is destroyed soon after.
+    // Every registry lets go of the window, and it is destroyed soon after
+    // (at shutdown, when the program ends).
     FOverviewEvents.Reset();
-    TopicRegistry().WindowClosed(this);
+    TopicRegistry().WindowClosed(this, FSaved ? TTopicRegistry::TDestroy::WithRegistry
+                                              : TTopicRegistry::TDestroy::Soon);
 }
 
 void TfrmTopic::closeEvent(QCloseEvent *event) {
