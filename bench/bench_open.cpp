@@ -79,8 +79,8 @@ int main(int argc, char *argv[]) {
             window->OpenTab(QStringLiteral("Big"), QString());
             QApplication::processEvents();
             openMs.push_back(t.nsecsElapsed() / 1e6);
-            // Gone before the next run, unsaved: nothing in it changed.
-            window->CloseSaved();
+            // Closed and gone before the next run.
+            window->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         {

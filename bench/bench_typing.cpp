@@ -68,8 +68,8 @@ TTyping TypeInto(TTestOpener &opener, const QString &title, const QByteArray &co
         window->CurrentViewer()->JournalChanges();
         result.JournalWriteMs = t.nsecsElapsed() / 1e6;
     }
-    // Gone before the next run, unsaved: the typing was only for the figure.
-    window->CloseSaved();
+    // Closed (and saved) and gone before the next run.
+    window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -107,14 +107,12 @@ TfrmFirstLaunch::TfrmFirstLaunch(const QString &documentsDir, QWidget *parent)
     setMinimumSize(345, 241);
 
     // Escape rejects the dialog: the cancel button's part.
-    connect(btnQuit, &QPushButton::clicked, this, [this] { guarded([this] { btnQuitClick(); }); });
-    connect(btnConversionTool, &QPushButton::clicked, this,
-            [this] { guarded([this] { btnConversionToolClick(); }); });
-    connect(btnSelect, &QPushButton::clicked, this,
-            [this] { guarded([this] { btnSelectClick(); }); });
-    connect(JvHTLabel1, &QLabel::linkActivated, this, [this](const QString &link) {
-        guarded([this, &link] { JvHTLabel1HyperLinkClick(link); });
-    });
+    connectGuarded(btnQuit, &QPushButton::clicked, this, [this] { btnQuitClick(); });
+    connectGuarded(btnConversionTool, &QPushButton::clicked, this,
+                   [this] { btnConversionToolClick(); });
+    connectGuarded(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
+    connectGuarded(JvHTLabel1, &QLabel::linkActivated, this,
+                   [this](const QString &link) { JvHTLabel1HyperLinkClick(link); });
 }
 
 void TfrmFirstLaunch::btnSelectClick() {

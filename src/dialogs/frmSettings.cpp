@@ -1,8 +1,9 @@
 #include "dialogs/frmSettings.h"
 
-#include "ui/Guarded.h"
+#include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "topic/core/LinkRule.h"
+#include "ui/Guarded.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -70,14 +71,14 @@ void TfrmSettings::showEvent(QShowEvent *event) {
 }
 
 void TfrmSettings::FormShow() {
-    if (Settings().Value(QStringLiteral("OpenTopic")) == QStringLiteral("tab"))
+    if (Settings().Value(SettingKeys::OpenTopic) == QStringLiteral("tab"))
         cbNewTab->setChecked(true);
     else
         cbNewWindow->setChecked(true);
-    chkNamespaceWindows->setChecked(Settings().Value(QStringLiteral("NamespaceWindows")) ==
+    chkNamespaceWindows->setChecked(Settings().Value(SettingKeys::NamespaceWindows) ==
                                     QStringLiteral("yes"));
-    chkLinkLetters->setChecked(LinkLettersFromValue(Settings().Value(
-                                   QString::fromLatin1(LinkLettersKey))) == TLinkLetters::Unicode);
+    chkLinkLetters->setChecked(LinkLettersFromValue(Settings().Value(SettingKeys::LinkLetters)) ==
+                               TLinkLetters::Unicode);
     // Start on the choice, so that Return presses OK.
     (cbNewTab->isChecked() ? cbNewTab : cbNewWindow)->setFocus();
 }
@@ -85,15 +86,15 @@ void TfrmSettings::FormShow() {
 void TfrmSettings::btnOKClick() {
     guarded(
         [this] {
-            Settings().SetValue(QStringLiteral("OpenTopic"), cbNewWindow->isChecked()
-                                                                 ? QStringLiteral("window")
-                                                                 : QStringLiteral("tab"));
-            Settings().SetValue(QStringLiteral("NamespaceWindows"), chkNamespaceWindows->isChecked()
-                                                                        ? QStringLiteral("yes")
-                                                                        : QStringLiteral("no"));
+            Settings().SetValue(SettingKeys::OpenTopic, cbNewWindow->isChecked()
+                                                            ? QStringLiteral("window")
+                                                            : QStringLiteral("tab"));
+            Settings().SetValue(SettingKeys::NamespaceWindows, chkNamespaceWindows->isChecked()
+                                                                   ? QStringLiteral("yes")
+                                                                   : QStringLiteral("no"));
             // The key is written once the choice differs from the default, so
             // that a settings file that never had it stays as it was.
-            const QString linkLetters = QString::fromLatin1(LinkLettersKey);
+            const QString linkLetters = SettingKeys::LinkLetters;
             if (chkLinkLetters->isChecked() || Settings().HasKey(linkLetters))
                 Settings().SetValue(linkLetters, LinkLettersValue(chkLinkLetters->isChecked()
                                                                       ? TLinkLetters::Unicode

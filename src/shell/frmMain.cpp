@@ -7,8 +7,11 @@
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
 #include "store/JournalRestore.h"
+#include "store/MetaNames.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
+#include "store/PropertyKeys.h"
+#include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
 #include "topic/OpenReference.h"
@@ -18,6 +21,7 @@
 #include "topic/frmTopic.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
+#include "ui/MakeAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,13 +60,13 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer1->start();
 
     tCommit = new QTimer(this);
     tCommit->setObjectName(QStringLiteral("tCommit"));
     tCommit->setInterval(360000);
-    connect(tCommit, &QTimer::timeout, this, [this] { guarded([this] { tCommitTimer(); }); });
+    connectGuarded(tCommit, &QTimer::timeout, this, [this] { tCommitTimer(); });
     tCommit->start();
 
     AskCopyPath = [] {
@@ -82,21 +86,12 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::CreateActions() {
+    // The program's commands: every window of the program carries them, and
+    // their shortcuts work in whichever is active.
     auto make = [this](const char *name, const QString &caption, const QString &hint,
                        const QKeySequence &shortcut, int icon) {
-        auto *action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        if (!hint.isEmpty()) {
-            action->setToolTip(hint);
-            action->setStatusTip(hint);
-        }
-        if (!shortcut.isEmpty()) {
-            action->setShortcut(shortcut);
-            action->setShortcutContext(Qt::ApplicationShortcut);
-        }
-        if (icon >= 0)
-            action->setIcon(ImageListIcon(icon));
-        return action;
+        return MakeAction(this, name, caption, hint, shortcut,
+                          icon >= 0 ? ImageListIcon(icon) : QIcon(), Qt::ApplicationShortcut);
     };
     const QString none;
     aHome = make("aHome", QStringLiteral("&Home"), none, {}, 30);
@@ -120,8 +115,7 @@ void TfrmMain::CreateActions() {
     aQuit = make("aQuit", QStringLiteral("&Quit"), QStringLiteral("Shut down Jotwell."), {}, -1);
 
     auto bind = [this](QAction *action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connectGuarded(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     bind(aHome, &TfrmMain::aHomeExecute);
     // TODO: aTopicList opens the topic list window once it exists.
@@ -155,11 +149,11 @@ void TfrmMain::CreateTray() {
 
     TrayIcon = new QSystemTrayIcon(JotwellIcon(), this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (FTrayResponsive && reason == QSystemTrayIcon::Trigger)
-                    guarded([this] { TrayIconClick(); });
-            });
+    connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                       if (FTrayResponsive && reason == QSystemTrayIcon::Trigger)
+                           TrayIconClick();
+                   });
     TrayIcon->show();
 }
 
@@ -229,7 +223,7 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
 
 bool TfrmMain::ChooseAndOpenDatabase() {
     const TDatabaseChoice choice =
-        ::ChooseDatabase(FPaths.ExeDir, Settings().Value(QStringLiteral("database")));
+        ::ChooseDatabase(FPaths.ExeDir, Settings().Value(SettingKeys::Database));
     if (choice.Source != TDatabaseSource::FirstLaunch) {
         FDatabasePath = choice.Path;
         OpenStore();
@@ -250,7 +244,7 @@ bool TfrmMain::ChooseAndOpenDatabase() {
         FDatabasePath = dialog.FileName;
         if (!guarded([this] { OpenStore(); }))
             continue;
-        Settings().SetValue(QStringLiteral("database"), dialog.FileName);
+        Settings().SetValue(SettingKeys::Database, dialog.FileName);
         return true;
     }
 }
@@ -278,7 +272,7 @@ void TfrmMain::OpenStore() {
 
 void TfrmMain::LoadProperties() {
     TPropertiesList &properties = CreateProperties();
-    if (const auto text = FStore->GetMetaValue(QStringLiteral("properties")))
+    if (const auto text = FStore->GetMetaValue(MetaNames::Properties))
         properties.SetText(QString::fromUtf8(*text));
 }
 
@@ -293,7 +287,7 @@ void TfrmMain::RestoreSession() {
 
 void TfrmMain::ApplyListVisible() {
     TPropertiesList &properties = *Properties();
-    const QString key = QStringLiteral("list.visible");
+    const QString key = PropertyKeys::ListVisible;
     if (properties.Value(key).isEmpty())
         properties.SetValue(key, QStringLiteral("false"));
     if (ReadBooleanText(properties.Value(key))) {
@@ -307,8 +301,8 @@ void TfrmMain::Timer1Timer() {
     Timer1->stop();
     hide();
     TPropertiesList *properties = Properties();
-    if (properties && !properties->Value(QStringLiteral("active.window")).isEmpty())
-        OpenReference(properties->Value(QStringLiteral("active.window")), QString(), false);
+    if (properties && !properties->Value(PropertyKeys::ActiveWindow).isEmpty())
+        OpenReference(properties->Value(PropertyKeys::ActiveWindow), QString(), false);
 }
 
 void TfrmMain::OpenReference(const QString &ref, const QString &ns, bool newWindow) {
@@ -669,7 +663,7 @@ bool TfrmMain::SaveCopyAndSwitch() {
     const bool besideExecutable =
         ::ChooseDatabase(FPaths.ExeDir, QString()).Source == TDatabaseSource::BesideExecutable;
     if (!besideExecutable)
-        Settings().SetValue(QStringLiteral("database"), copy);
+        Settings().SetValue(SettingKeys::Database, copy);
     QMessageBox::information(
         nullptr, QApplication::applicationName(),
         besideExecutable
@@ -718,7 +712,7 @@ void TfrmMain::FormClose() {
         // user can try again or save a copy.
         try {
             SaveSessionAndWindows();
-            FStore->SetMetaValue(QStringLiteral("properties"), Properties()->Text().toUtf8());
+            FStore->SetMetaValue(MetaNames::Properties, Properties()->Text().toUtf8());
             CommitStore();
         } catch (...) {
             tCommit->start();
@@ -747,8 +741,7 @@ void TfrmMain::FormClose() {
 
 void TfrmMain::SaveSessionAndWindows() {
     TfrmTopic *active = ActiveTopicWindow();
-    Properties()->SetValue(QStringLiteral("active.window"),
-                           active ? active->windowTitle() : QString());
+    Properties()->SetValue(PropertyKeys::ActiveWindow, active ? active->windowTitle() : QString());
     const QList<TfrmTopic *> windows = FTopicWindows->AllTopicWindows();
     SaveSession(*FStore, windows);
     for (TfrmTopic *w : windows) {

@@ -1,5 +1,7 @@
 #include "store/Settings.h"
 
+#include "store/SettingKeys.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,8 +75,8 @@ void LoadSettings(const QString &exeDir, const QString &documentsDir) {
         if (QFileInfo::exists(state.Path))
             LoadFile(state.Path);
     }
-    Repair(QStringLiteral("OpenTopic"), QStringLiteral("tab"), QStringLiteral("window"));
-    Repair(QStringLiteral("NamespaceWindows"), QStringLiteral("yes"), QStringLiteral("no"));
+    Repair(SettingKeys::OpenTopic, QStringLiteral("tab"), QStringLiteral("window"));
+    Repair(SettingKeys::NamespaceWindows, QStringLiteral("yes"), QStringLiteral("no"));
 }
 
 void SaveSettings() {

@@ -1,22 +1,23 @@
 #include "topic/OpenReference.h"
 
+#include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "topic/TopicRegistry.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
 
 QString OpenTopicSetting() {
-    const QString v = Settings().Value(QStringLiteral("OpenTopic"));
+    const QString v = Settings().Value(SettingKeys::OpenTopic);
     return v == QLatin1String("window") ? v : QStringLiteral("tab");
 }
 
 QString NamespaceWindowsSetting() {
-    const QString v = Settings().Value(QStringLiteral("NamespaceWindows"));
+    const QString v = Settings().Value(SettingKeys::NamespaceWindows);
     return v == QLatin1String("no") ? v : QStringLiteral("yes");
 }
 
 TLinkLetters LinkLettersSetting() {
-    return LinkLettersFromValue(Settings().Value(QString::fromLatin1(LinkLettersKey)));
+    return LinkLettersFromValue(Settings().Value(SettingKeys::LinkLetters));
 }
 
 void OpenTopicReference(const QString &reference, const QString &ns, bool newWindow,

@@ -1,5 +1,6 @@
 #include "topic/Session.h"
 
+#include "store/MetaNames.h"
 #include "store/NotesStore.h"
 #include "topic/core/SessionText.h"
 #include "topic/core/TopicReference.h"
@@ -12,16 +13,12 @@ QString SessionTextOf(const QList<TfrmTopic *> &windows) {
     return BuildSessionText(blocks);
 }
 
-namespace {
-const QString SessionMetaName = QStringLiteral("session");
-} // namespace
-
 void SaveSession(TNotesStore &store, const QList<TfrmTopic *> &windows) {
-    store.SetMetaValue(SessionMetaName, SessionTextOf(windows).toUtf8());
+    store.SetMetaValue(MetaNames::Session, SessionTextOf(windows).toUtf8());
 }
 
 void RestoreSession(TNotesStore &store, const std::function<TfrmTopic *()> &createWindow) {
-    if (const std::optional<QByteArray> text = store.GetMetaValue(SessionMetaName))
+    if (const std::optional<QByteArray> text = store.GetMetaValue(MetaNames::Session))
         RestoreSession(QString::fromUtf8(*text), createWindow, &store);
 }
 

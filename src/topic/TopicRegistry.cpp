@@ -23,6 +23,7 @@ TTopicRegistry::~TTopicRegistry() {
     // The windows go while this registry still answers what they ask of it.
     std::vector<std::unique_ptr<TfrmTopic>> open = std::move(FWindows);
     open.clear();
+    std::exchange(FClosedAtShutdown, {}).clear();
     // A closed window whose deferred deletion has not come (the event loop
     // ended first) goes now: ownership comes back here and ends.
     for (const QPointer<TfrmTopic> &closed : std::exchange(FClosed, {}))
@@ -44,7 +45,7 @@ QList<TfrmTopic *> TTopicRegistry::AllTopicWindows() const {
     return windows;
 }
 
-void TTopicRegistry::WindowClosed(TfrmTopic *window) {
+void TTopicRegistry::WindowClosed(TfrmTopic *window, TDestroy when) {
     const auto owned = std::find_if(FWindows.begin(), FWindows.end(),
                                     [window](const auto &w) { return w.get() == window; });
     if (owned == FWindows.end())
@@ -56,8 +57,11 @@ void TTopicRegistry::WindowClosed(TfrmTopic *window) {
     if (FHomeVisualizer && window->isAncestorOf(FHomeVisualizer))
         FHomeVisualizer = nullptr;
     FActivationOrder.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
-    // Deferred: the window's own handler (a closing tab, a deleted topic) may
-    // be what closed it, and it runs on after this returns.
+    if (when == TDestroy::WithRegistry) {
+        FClosedAtShutdown.push_back(std::move(*owned));
+        FWindows.erase(owned);
+        return;
+    }
     owned->release()->deleteLater();
     FWindows.erase(owned);
     FClosed.removeIf([](const QPointer<TfrmTopic> &w) { return !w; });

@@ -37,10 +37,16 @@ public:
     // The window list: every topic window that has not closed, in the order
     // they were made.
     QList<TfrmTopic *> AllTopicWindows() const;
+    // When a closed window is destroyed. Soon: once control is back in the
+    // event loop that closed it (deleteLater), so that the handler that
+    // closed it (a closing tab, a deleted topic) runs to its end first.
+    // WithRegistry: when the registry goes, for windows that shutdown closes:
+    // it may have interrupted a box of theirs whose nested event loop would
+    // otherwise destroy them under it, and the program ends anyway.
+    enum class TDestroy { Soon, WithRegistry };
     // A window has closed (and saved): it leaves the window list and every
-    // registry, and is destroyed later (deleteLater), when none of its code
-    // is running any more.
-    void WindowClosed(TfrmTopic *window);
+    // registry now, and is destroyed as when says.
+    void WindowClosed(TfrmTopic *window, TDestroy when = TDestroy::Soon);
 
     // Topic reference -> the window holding its tab.
     TfrmTopic *WindowByTopic(const QString &key) const;
@@ -76,6 +82,8 @@ private:
     std::vector<std::unique_ptr<TfrmTopic>> FWindows;
     // Closed windows waiting for their deferred deletion.
     QList<QPointer<TfrmTopic>> FClosed;
+    // Closed windows kept until the registry goes.
+    std::vector<std::unique_ptr<TfrmTopic>> FClosedAtShutdown;
     QList<TEntry> FByTopic;
     QList<TEntry> FByNamespace;
     QPointer<TfrmTopic> FActive;

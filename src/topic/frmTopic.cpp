@@ -3,6 +3,7 @@
 #include "browse/NamespaceVisualizer.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
+#include "store/PropertyKeys.h"
 #include "store/Utils.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
@@ -12,6 +13,7 @@
 #include "topic/core/WindowPlacement.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
+#include "ui/MakeAction.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,20 +39,6 @@
 #include <utility>
 
 namespace {
-QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, const QString &hint,
-                    const QKeySequence &shortcut, const QString &icon) {
-    auto *a = new QAction(ThemeIcon(icon), caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    owner->addAction(a);
-    return a;
-}
-
 // Tab captions are topic references; "&" would otherwise mark a mnemonic.
 QString TabDisplayText(const QString &caption) {
     QString shown = caption;
@@ -132,28 +120,33 @@ TfrmTopic::TfrmTopic(ITopicOpener &opener) : QWidget(nullptr), FOpener(opener) {
 TfrmTopic::~TfrmTopic() = default;
 
 void TfrmTopic::CreateActions() {
-    aNew = MakeAction(this, "aNew", QStringLiteral("&New Note..."), QString(), QKeySequence(),
-                      QStringLiteral("document-new"));
-    aSave = MakeAction(this, "aSave", QStringLiteral("&Save"),
-                       QStringLiteral("Save all notes in the current window."),
-                       QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("document-save"));
-    aTopicDelete = MakeAction(this, "aTopicDelete", QStringLiteral("&Delete"),
-                              QStringLiteral("Delete the open note."), QKeySequence(),
-                              QStringLiteral("edit-delete"));
-    aTopicRename = MakeAction(this, "aTopicRename", QStringLiteral("&Rename / Move"),
-                              QStringLiteral("Rename / move the open note."),
-                              QKeySequence(Qt::Key_F2), QStringLiteral("document-properties"));
-    aCloseTab = MakeAction(
-        this, "aCloseTab", QStringLiteral("&Close Current Tab"),
-        QStringLiteral(
-            "Close the current tab. If this is the last tab, the window will be closed."),
-        QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("window-close"));
-    connect(aSave, &QAction::triggered, this,
-            [this] { guarded([this] { aSaveExecute(); }, this); });
-    connect(aCloseTab, &QAction::triggered, this,
-            [this] { guarded([this] { aCloseTabExecute(); }, this); });
-    connect(aTopicDelete, &QAction::triggered, this,
-            [this] { guarded([this] { aTopicDeleteExecute(); }, this); });
+    // The window's own commands: their shortcuts work in this window.
+    auto make = [this](const char *name, const QString &caption, const QString &hint,
+                       const QKeySequence &shortcut, const QString &icon) {
+        return MakeAction(this, name, caption, hint, shortcut, ThemeIcon(icon), Qt::WindowShortcut);
+    };
+    aNew = make("aNew", QStringLiteral("&New Note..."), QString(), QKeySequence(),
+                QStringLiteral("document-new"));
+    aSave = make("aSave", QStringLiteral("&Save"),
+                 QStringLiteral("Save all notes in the current window."),
+                 QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("document-save"));
+    aTopicDelete =
+        make("aTopicDelete", QStringLiteral("&Delete"), QStringLiteral("Delete the open note."),
+             QKeySequence(), QStringLiteral("edit-delete"));
+    aTopicRename = make("aTopicRename", QStringLiteral("&Rename / Move"),
+                        QStringLiteral("Rename / move the open note."), QKeySequence(Qt::Key_F2),
+                        QStringLiteral("document-properties"));
+    aCloseTab =
+        make("aCloseTab", QStringLiteral("&Close Current Tab"),
+             QStringLiteral(
+                 "Close the current tab. If this is the last tab, the window will be closed."),
+             QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("window-close"));
+    connectGuarded(
+        aSave, &QAction::triggered, this, [this] { aSaveExecute(); }, this);
+    connectGuarded(
+        aCloseTab, &QAction::triggered, this, [this] { aCloseTabExecute(); }, this);
+    connectGuarded(
+        aTopicDelete, &QAction::triggered, this, [this] { aTopicDeleteExecute(); }, this);
     // aNew and aTopicRename get their handlers with the New Note and Rename / Move dialogs.
 }
 
@@ -191,8 +184,9 @@ void TfrmTopic::CreateLayout() {
     tsHomeTabs->addTab(QStringLiteral("Visualizer"));
     tsHomeTabs->setCurrentIndex(0);
     tsHomeTabs->setVisible(false);
-    connect(tsHomeTabs, &QTabBar::currentChanged, this,
-            [this](int index) { guarded([&] { tsHomeTabsChange(index); }, this); });
+    connectGuarded(
+        tsHomeTabs, &QTabBar::currentChanged, this, [this](int index) { tsHomeTabsChange(index); },
+        this);
     client->addWidget(tsHomeTabs);
 
     FPages = new QWidget(pnlClient);
@@ -227,8 +221,8 @@ void TfrmTopic::CreateLayout() {
     popTabs->addAction(aCloseTab);
     connect(tsTabs, &QTabBar::customContextMenuRequested, this,
             [this](const QPoint &pos) { popTabs->popup(tsTabs->mapToGlobal(pos)); });
-    connect(tsTabs, &QTabBar::currentChanged, this,
-            [this](int index) { guarded([&] { tsTabsClick(index); }, this); });
+    connectGuarded(
+        tsTabs, &QTabBar::currentChanged, this, [this](int index) { tsTabsClick(index); }, this);
     tabRow->addWidget(tsTabs, 1, Qt::AlignBottom);
 
     const QString closeHint =
@@ -319,9 +313,8 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
         // Read "home.tab" before anything changes, so that a bad value leaves
         // no half-opened tab behind.
         int homeTab = 0;
-        if (TPropertiesList *props = Properties();
-            props && props->HasKey(QStringLiteral("home.tab"))) {
-            const QString value = props->Value(QStringLiteral("home.tab"));
+        if (TPropertiesList *props = Properties(); props && props->HasKey(PropertyKeys::HomeTab)) {
+            const QString value = props->Value(PropertyKeys::HomeTab);
             bool ok = false;
             homeTab = value.toInt(&ok);
             if (!ok)
@@ -342,8 +335,8 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
         auto *viewer = new TTopicViewer(FPages, this, &FOpener);
         viewer->setVisible(false);
         FPagesLayout->addWidget(viewer, 0, 0);
-        connect(viewer, &QTextEdit::textChanged, this,
-                [this, viewer] { guarded([&] { ViewerChange(viewer); }, this); });
+        connectGuarded(
+            viewer, &QTextEdit::textChanged, this, [this, viewer] { ViewerChange(viewer); }, this);
 
         if (IsHomeTopic(r.Title, r.Namespace)) {
             if (FVisualizer)
@@ -353,10 +346,9 @@ void TfrmTopic::OpenTab(const QString &title, const QString &ns) {
             FVisualizer = visualizer;
             registry.SetHomeVisualizer(visualizer);
             FPagesLayout->addWidget(visualizer, 0, 0);
-            connect(visualizer, &TNamespaceVisualizer::HotSpotClick, this,
-                    [this](const QString &href) {
-                        guarded([&] { VisualizerHotSpotClick(href); }, this);
-                    });
+            connectGuarded(
+                visualizer, &TNamespaceVisualizer::HotSpotClick, this,
+                [this](const QString &href) { VisualizerHotSpotClick(href); }, this);
             visualizer->SetPageFont(FOpener.MainFormFont());
             FillVisualizer();
             FOverviewEvents = FOpener.NotesStore().Events().Subscribe(
@@ -472,7 +464,7 @@ void TfrmTopic::tsHomeTabsChange(int index) {
     if (FVisualizer)
         FVisualizer->setVisible(index == 1);
     if (TPropertiesList *props = Properties())
-        props->SetValue(QStringLiteral("home.tab"), QString::number(index));
+        props->SetValue(PropertyKeys::HomeTab, QString::number(index));
 }
 
 void TfrmTopic::Save() {
@@ -614,9 +606,11 @@ void TfrmTopic::FormClose() {
     if (!FSaved)
         Save();
     FClosed = true;
-    // Every registry lets go of the window, and it is destroyed soon after.
+    // Every registry lets go of the window, and it is destroyed soon after
+    // (at shutdown, when the program ends).
     FOverviewEvents.Reset();
-    TopicRegistry().WindowClosed(this);
+    TopicRegistry().WindowClosed(this, FSaved ? TTopicRegistry::TDestroy::WithRegistry
+                                              : TTopicRegistry::TDestroy::Soon);
 }
 
 void TfrmTopic::closeEvent(QCloseEvent *event) {

@@ -52,7 +52,8 @@ public:
     // first window that fails). The Save command commits as well.
     void Save();
     // Closes a window whose topics were just saved and committed (shutdown),
-    // without writing them a second time.
+    // without writing them a second time. The window is destroyed with the
+    // registry, when the program ends.
     void CloseSaved();
 
     QString CurrentRef() const { return FCurrentRef; }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QObject>
+
 #include <exception>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 class QString;
 class QWidget;
@@ -11,6 +15,26 @@ class QWidget;
 // program goes on: no exception may cross a Qt signal or event boundary.
 // Returns true when the body ran to its end.
 bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);
+
+// Connects a signal to a handler that runs inside guarded(), for as long as
+// context lives: an error the handler raises is shown in the error box (over
+// errorParent) and never crosses the signal. The handler takes the signal's
+// arguments, or none of them.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectGuarded(const Sender *sender, Signal signal, const QObject *context,
+                                       Handler handler, QWidget *errorParent = nullptr) {
+    return QObject::connect(
+        sender, signal, context, [handler = std::move(handler), errorParent](const auto &...args) {
+            guarded(
+                [&] {
+                    if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
+                        handler(args...);
+                    else
+                        handler();
+                },
+                errorParent);
+        });
+}
 
 // Shows the message of an exception the way guarded() does. Hook for tests:
 // when set, the message goes there instead of to a message box.

@@ -231,6 +231,30 @@ private slots:
         QVERIFY(FErrors.isEmpty());
     }
 
+    // The windows that shutdown closes leave the window list at once but are
+    // destroyed only with the main form: shutdown may have come in the event
+    // loop of a box that one of them opened, and the box must not lose its
+    // window under it.
+    void windowsClosedAtShutdownLiveUntilTheEnd() {
+        Settings().SetValue("database", DbPath());
+        QPointer<TfrmTopic> window;
+        {
+            TfrmMain form(Paths());
+            QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+            form.OpenReference("Kept", "", false);
+            window = TopicWindows(form).value(0);
+            QVERIFY(window);
+            form.FormClose();
+            QVERIFY(form.Closed());
+            QVERIFY(TopicWindows(form).isEmpty());
+            QVERIFY(!TopicRegistry().WindowByTopic("KEPT"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(window);
+            QVERIFY(window->IsClosed());
+        }
+        QVERIFY(!window);
+    }
+
     // A database beside the executable wins over the settings key.
     void databaseBesideExecutableWins() {
         Settings().SetValue("database", DbPath());

@@ -15,9 +15,9 @@
 // character. The rest of the rule is the same in both.
 enum class TLinkLetters { Ascii, Unicode };
 
-// The settings key that chooses the letters, and its reading: "unicode" is
-// Unicode; anything else, the key's absence included, is Ascii.
-inline constexpr const char *LinkLettersKey = "LinkLetters";
+// The reading of the settings key that chooses the letters
+// (SettingKeys::LinkLetters): "unicode" is Unicode; anything else, the key's
+// absence included, is Ascii.
 TLinkLetters LinkLettersFromValue(const QString &value);
 QString LinkLettersValue(TLinkLetters letters);
 
