@@ -2,8 +2,12 @@
 // slow) and the release-notes link.
 #include "dialogs/frmAbout.h"
 
+#include "Product.h"
+
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -173,6 +177,21 @@ private slots:
                                     .arg(screen.height())));
             about.hide();
         }
+    }
+
+    // The box shows the version the build was made as, and the release notes
+    // that ship with it begin with that version.
+    void version() {
+        TNewsServer server;
+        TfrmAbout about(server.Url());
+        const QString shown =
+            QStringLiteral(">Version %1</a>").arg(QLatin1String(product::Version));
+        QVERIFY2(about.JvHTLabel1->text().contains(shown), qPrintable(about.JvHTLabel1->text()));
+        QFile notes(QStringLiteral(JOTWELL_RELEASE_NOTES));
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        const QRegularExpression heading(QStringLiteral("<h2>Version ([^<]*)</h2>"));
+        QCOMPARE(heading.match(QString::fromUtf8(notes.readAll())).captured(1),
+                 QLatin1String(product::Version));
     }
 
     void releaseNotesLink() {
