@@ -1,5 +1,6 @@
 #include "dialogs/frmAbout.h"
 
+#include "Product.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
 
@@ -109,15 +110,16 @@ void TfrmAbout::CreateWidgets() {
     JvPanel1->setMinimumSize(257, 249);
 
     // The product text's links and the library links are for reading only.
-    JvHTLabel1 = HtmlLabel(
-        "JvHTLabel1",
-        QStringLiteral("<b>Jotwell</b><br>"
-                       "<a href=\"http://www.jotwell.example/\">Version 3.5</a><br>"
-                       "<b>Jotwell is free software.</b><br>"
-                       "<br>"
-                       "Questions and ideas are welcome in the "
-                       "<a href=\"http://www.jotwell.example/forum/\">Jotwell forum</a>."),
-        JvPanel1);
+    JvHTLabel1 =
+        HtmlLabel("JvHTLabel1",
+                  QStringLiteral("<b>Jotwell</b><br>"
+                                 "<a href=\"http://www.jotwell.example/\">Version %1</a><br>"
+                                 "<b>Jotwell is free software.</b><br>"
+                                 "<br>"
+                                 "Questions and ideas are welcome in the "
+                                 "<a href=\"http://www.jotwell.example/forum/\">Jotwell forum</a>.")
+                      .arg(QLatin1String(product::Version)),
+                  JvPanel1);
     htNews = HtmlLabel("htNews", QString::fromLatin1(RequestingNews), JvPanel1);
     auto *panelLayout = new QVBoxLayout(JvPanel1);
     panelLayout->setContentsMargins(8, 8, 8, 8);

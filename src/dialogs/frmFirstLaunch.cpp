@@ -1,5 +1,6 @@
 #include "dialogs/frmFirstLaunch.h"
 
+#include "Product.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
 
@@ -13,8 +14,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-const char *const TfrmFirstLaunch::SupportAddress = "support@jotwell.example";
 
 QString TfrmFirstLaunch::LabelText() {
     return QStringLiteral("You don't have a personal <b>Jotwell</b> database yet.<br>\n"
@@ -45,7 +44,7 @@ QString TfrmFirstLaunch::ConversionToolFailedText(int errorCode) {
                           "After you have run the conversion you may need to \n"
                           "restart Jotwell manually.\n\n"
                           "Please report this problem to ") +
-           QString::fromLatin1(SupportAddress) + QStringLiteral(".\n\nError code ") +
+           QString::fromLatin1(product::SupportAddress) + QStringLiteral(".\n\nError code ") +
            QString::number(errorCode);
 }
 

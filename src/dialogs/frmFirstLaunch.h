@@ -14,7 +14,6 @@ class TfrmFirstLaunch : public QDialog {
 public:
     // The dialog's result when the conversion tool was started: Jotwell ends.
     static constexpr int ConversionToolStarted = 2;
-    static const char *const SupportAddress;
 
     explicit TfrmFirstLaunch(const QString &documentsDir, QWidget *parent = nullptr);
 

@@ -119,7 +119,6 @@ QString TDescriber::BlockKey(const QTextBlock &b) {
     }
     if (QTextList *list = b.textList()) {
         const QTextListFormat lf = list->format();
-        const int start = lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1;
         const bool bullet = lf.style() == QTextListFormat::ListDisc ||
                             lf.style() == QTextListFormat::ListCircle ||
                             lf.style() == QTextListFormat::ListSquare;
@@ -129,7 +128,7 @@ QString TDescriber::BlockKey(const QTextBlock &b) {
         if (!bullet)
             key += QStringLiteral(" n%1%2%3")
                        .arg(lf.numberPrefix())
-                       .arg(start + list->itemNumber(b))
+                       .arg(ListItemNumber(b))
                        .arg(lf.numberSuffix());
     }
     key += QLatin1Char('}');

@@ -89,6 +89,31 @@ QString FormatListNumber(int number, QTextListFormat::Style style) {
     return QString::number(number);
 }
 
+int ListItemNumber(const QTextBlock &block) {
+    const QTextList *list = block.textList();
+    const QTextListFormat lf = list->format();
+    const int start = lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1;
+    return start + list->itemNumber(block);
+}
+
+QString ListItemLabel(const QTextBlock &block) {
+    const QTextListFormat lf = block.textList()->format();
+    switch (lf.style()) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListStyleUndefined:
+        return QStringLiteral("\u2022");
+    case QTextListFormat::ListCircle:
+        return QStringLiteral("\u25e6");
+    case QTextListFormat::ListSquare:
+        return QStringLiteral("\u25aa");
+    default:
+        break;
+    }
+    const QString suffix =
+        lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
+    return lf.numberPrefix() + FormatListNumber(ListItemNumber(block), lf.style()) + suffix;
+}
+
 QUrl OriginalBytesUrl(const QString &imageName) {
     return QUrl(QStringLiteral("rtforiginal:") + imageName);
 }

@@ -169,6 +169,14 @@ void SetParagraphIndents(QTextBlockFormat &fmt, bool inList, int startIndentTwip
 // A list item's number as the list's style writes it: 4 -> "4", "d", "D", "iv", "IV"
 // (bullet styles give the decimal number).
 QString FormatListNumber(int number, QTextListFormat::Style style);
+// The number of a list item (a block in a list): the list's first number
+// (ListStartProperty) plus the item's place in the list.
+int ListItemNumber(const QTextBlock &block);
+// The label of a list item as a reader of the document sees it: the bullet
+// (U+2022 disc, U+25E6 circle, U+25AA square), or the item's number in the
+// list's style between the list's prefix and suffix ("." for a list without one,
+// as Qt draws it). The writer writes a numbered item's label as its \pntext.
+QString ListItemLabel(const QTextBlock &block);
 
 // Where the original bytes of the picture named imageName are kept.
 QUrl OriginalBytesUrl(const QString &imageName);

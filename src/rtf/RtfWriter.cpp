@@ -301,8 +301,7 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
         return;
     }
     const QTextListFormat lf = list->format();
-    const int start = lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1;
-    const int number = start + list->itemNumber(block);
+    const int number = ListItemNumber(block);
     const QTextBlock prev = block.previous();
     if (!(FRunList == list && prev.isValid() && prev.textList() == list))
         FRunStart = number;
@@ -327,7 +326,6 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
                 "\\pnindent0{\\pntxtb " + glyph + "}}";
         return;
     }
-    const QString num = FormatListNumber(number, style);
     const char *kind = "pndec";
     switch (style) {
     case QTextListFormat::ListLowerAlpha:
@@ -358,7 +356,7 @@ void TRtfWriter::WriteListLeadIn(const QTextBlock &block) {
     const QString suffix =
         lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
     FOut += "{\\pntext\\f" + f + ' ';
-    WriteText(lf.numberPrefix() + num + suffix, FOut);
+    WriteText(ListItemLabel(block), FOut);
     const int level = lf.intProperty(ListLevelProperty);
     const QByteArray lvl =
         level > 0 ? "\\pnlvl" + QByteArray::number(level) : QByteArray("\\pnlvlbody");

@@ -1,5 +1,6 @@
 #include "shell/frmLog.h"
 
+#include "shell/core/LogFile.h"
 #include "ui/Desktop.h"
 
 #include <QPlainTextEdit>
@@ -26,16 +27,25 @@ QPlainTextEdit *TfrmLog::mLog() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FLog);
     const QStringList pending = std::exchange(FPending, {});
+    FPendingSize = 0;
     for (const QString &message : pending)
         Append(message);
     return FLog;
 }
 
 void TfrmLog::AddLine(const QString &message) {
-    if (FLog)
+    if (FLog) {
         Append(message);
-    else
-        FPending.append(message);
+        return;
+    }
+    // A tray program may log for weeks before anyone looks: drop the oldest
+    // waiting line while the newer ones alone still reach the limit.
+    FPending.append(message);
+    FPendingSize += message.size() + 1;
+    while (FPendingSize - (FPending.constFirst().size() + 1) >= TLogFile::SizeLimit) {
+        FPendingSize -= FPending.constFirst().size() + 1;
+        FPending.removeFirst();
+    }
 }
 
 void TfrmLog::Append(const QString &message) {

@@ -5,9 +5,11 @@
 
 class QPlainTextEdit;
 
-// The log window: every line logged this run, shown on request from the tray
+// The log window: the lines logged this run, shown on request from the tray
 // menu. Closing it only hides it. Its editor is made when the window is first
-// shown (or the editor asked for); lines logged before wait in a list.
+// shown (or the editor asked for); lines logged before wait in a list that
+// keeps, like the log file, only the newest lines: those whose text, a line
+// break each, first reaches the log file's size limit.
 class TfrmLog : public QWidget {
     Q_OBJECT
 public:
@@ -32,4 +34,5 @@ private:
 
     QPlainTextEdit *FLog = nullptr;
     QStringList FPending;
+    qsizetype FPendingSize = 0; // characters in FPending, a line break each
 };

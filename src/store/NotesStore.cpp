@@ -1,5 +1,6 @@
 #include "store/NotesStore.h"
 
+#include "Product.h"
 #include "store/SQLiteDatabase.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ const char *const SchemaStatements[] = {
     "PRAGMA user_version = 1;",
 };
 
-const QString SupportAddress = QStringLiteral("support@jotwell.example");
+const QString SupportAddress = QString::fromLatin1(product::SupportAddress);
 
 qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
     TSQLiteTable table = db.Query(sql);

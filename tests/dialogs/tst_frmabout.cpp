@@ -2,22 +2,29 @@
 // slow) and the release-notes link.
 #include "dialogs/frmAbout.h"
 
+#include "Product.h"
+
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
+
+#include <utility>
 
 // A tiny HTTP server on 127.0.0.1: answers every request with the configured
-// status and body after an optional delay, and keeps the request it read.
+// status and body, and keeps the request it read. While Hold is set, a request
+// waits for Release(), so a test can look at the box before the answer comes.
 class TNewsServer : public QObject {
     Q_OBJECT
 public:
     QByteArray Status = "200 OK";
     QByteArray Body;
-    int DelayMs = 0;
+    bool Hold = false;
     QByteArray Request;
 
     TNewsServer() {
@@ -26,14 +33,11 @@ public:
             QTcpSocket *socket = FServer.nextPendingConnection();
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                 Request += socket->readAll();
-                if (!Request.contains("\r\n\r\n"))
+                if (!HasRequest())
                     return;
-                QTimer::singleShot(DelayMs, socket, [this, socket] {
-                    socket->write("HTTP/1.0 " + Status + "\r\nContent-Type: text/html\r\n" +
-                                  "Content-Length: " + QByteArray::number(Body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + Body);
-                    socket->disconnectFromHost();
-                });
+                FWaiting = socket;
+                if (!Hold)
+                    Answer();
             });
         });
     }
@@ -41,9 +45,24 @@ public:
         return QUrl(
             QStringLiteral("http://127.0.0.1:%1/jotwell-news.html").arg(FServer.serverPort()));
     }
+    bool HasRequest() const { return Request.contains("\r\n\r\n"); }
+    void Release() {
+        Hold = false;
+        if (FWaiting)
+            Answer();
+    }
 
 private:
+    void Answer() {
+        QTcpSocket *socket = std::exchange(FWaiting, nullptr);
+        socket->write("HTTP/1.0 " + Status + "\r\nContent-Type: text/html\r\n" +
+                      "Content-Length: " + QByteArray::number(Body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + Body);
+        socket->disconnectFromHost();
+    }
+
     QTcpServer FServer;
+    QPointer<QTcpSocket> FWaiting;
 };
 
 class TestFrmAbout : public QObject {
@@ -105,11 +124,13 @@ private slots:
     void newsSlow() {
         TNewsServer server;
         server.Body = "late news";
-        server.DelayMs = 400;
+        server.Hold = true;
         TfrmAbout about(server.Url());
         about.show();
-        QTest::qWait(150);
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QTRY_VERIFY_WITH_TIMEOUT(server.HasRequest(), 5000);
         QCOMPARE(about.htNews->text(), QStringLiteral("Requesting news..."));
+        server.Release();
         QTRY_COMPARE_WITH_TIMEOUT(about.htNews->text(), QStringLiteral("late news"), 5000);
         QVERIFY(about.isVisible());
     }
@@ -120,11 +141,13 @@ private slots:
     void newsFetchedBeforeTheBox() {
         TNewsServer server;
         server.Body = "early\r\nnews";
-        server.DelayMs = 200;
+        server.Hold = true;
         TNewsRequest news(server.Url());
+        QTRY_VERIFY_WITH_TIMEOUT(server.HasRequest(), 5000);
         TfrmAbout waiting(&news, nullptr);
         QCOMPARE(waiting.htNews->text(), QStringLiteral("Requesting news..."));
         QSignalSpy finished(&news, &TNewsRequest::Finished);
+        server.Release();
         QVERIFY(finished.wait(5000));
         QCOMPARE(waiting.htNews->text(), QStringLiteral("early news"));
         TfrmAbout later(&news, nullptr);
@@ -154,6 +177,21 @@ private slots:
                                     .arg(screen.height())));
             about.hide();
         }
+    }
+
+    // The box shows the version the build was made as, and the release notes
+    // that ship with it begin with that version.
+    void version() {
+        TNewsServer server;
+        TfrmAbout about(server.Url());
+        const QString shown =
+            QStringLiteral(">Version %1</a>").arg(QLatin1String(product::Version));
+        QVERIFY2(about.JvHTLabel1->text().contains(shown), qPrintable(about.JvHTLabel1->text()));
+        QFile notes(QStringLiteral(JOTWELL_RELEASE_NOTES));
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        const QRegularExpression heading(QStringLiteral("<h2>Version ([^<]*)</h2>"));
+        QCOMPARE(heading.match(QString::fromUtf8(notes.readAll())).captured(1),
+                 QLatin1String(product::Version));
     }
 
     void releaseNotesLink() {

@@ -352,14 +352,7 @@ void TestRtf::wordMultiLevelNumbering() {
         "\\pard\\ls2\\ilvl1\\li2000\\fi-200 C5\\par}";
     QTextDocument doc;
     ReadRtf(rtf, &doc);
-    auto label = [&](const char *text) {
-        const QTextBlock b = BlockWith(doc, text);
-        const QTextListFormat lf = b.textList()->format();
-        const int start = lf.hasProperty(ListStartProperty) ? lf.intProperty(ListStartProperty) : 1;
-        return lf.numberPrefix() +
-               FormatListNumber(start + b.textList()->itemNumber(b), lf.style()) +
-               lf.numberSuffix();
-    };
+    auto label = [&](const char *text) { return ListItemLabel(BlockWith(doc, text)); };
     QCOMPARE(label("A"), QStringLiteral("1."));
     QCOMPARE(label("A1"), QStringLiteral("1.1."));
     QCOMPARE(label("A2"), QStringLiteral("1.2."));

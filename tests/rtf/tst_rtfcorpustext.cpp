@@ -39,7 +39,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextList>
 
 namespace {
 
@@ -110,62 +109,6 @@ const QHash<QString, QString> &Exceptions() {
     return table;
 }
 
-QString Roman(int n, bool upper) {
-    if (n <= 0 || n >= 4000)
-        return QString::number(n);
-    static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
-    static const char *const digits[] = {"m",  "cm", "d",  "cd", "c",  "xc", "l",
-                                         "xl", "x",  "ix", "v",  "iv", "i"};
-    QString s;
-    for (int k = 0; k < 13; ++k)
-        for (; n >= values[k]; n -= values[k])
-            s += QLatin1String(digits[k]);
-    return upper ? s.toUpper() : s;
-}
-
-QString Alpha(int n, bool upper) {
-    QString s;
-    for (; n > 0; n /= 26) {
-        --n;
-        s.prepend(QChar(char16_t((upper ? 'A' : 'a') + n % 26)));
-    }
-    return s;
-}
-
-// A list item's label as it is drawn: the bullet, or the number in its style.
-QString Label(const QTextBlock &block) {
-    const QTextList *list = block.textList();
-    const QTextListFormat lf = list->format();
-    const int start =
-        lf.hasProperty(rtf::ListStartProperty) ? lf.intProperty(rtf::ListStartProperty) : 1;
-    const int n = start + list->itemNumber(block);
-    QString number;
-    switch (lf.style()) {
-    case QTextListFormat::ListDisc:
-        return QStringLiteral("\u2022");
-    case QTextListFormat::ListCircle:
-        return QStringLiteral("\u25e6");
-    case QTextListFormat::ListSquare:
-        return QStringLiteral("\u25aa");
-    case QTextListFormat::ListLowerAlpha:
-        number = Alpha(n, false);
-        break;
-    case QTextListFormat::ListUpperAlpha:
-        number = Alpha(n, true);
-        break;
-    case QTextListFormat::ListLowerRoman:
-        number = Roman(n, false);
-        break;
-    case QTextListFormat::ListUpperRoman:
-        number = Roman(n, true);
-        break;
-    default:
-        number = QString::number(n);
-        break;
-    }
-    return lf.numberPrefix() + number + lf.numberSuffix();
-}
-
 // Brings one line of either side to the compared form; empty when nothing is left.
 QString NormalLine(QString line) {
     for (QChar &ch : line) {
@@ -195,7 +138,7 @@ QStringList OurLines(const QTextDocument &doc) {
         QString line = b.text();
         line.replace(QChar::LineSeparator, QLatin1Char('\n'));
         if (b.textList())
-            line = Label(b) + QLatin1Char(' ') + line;
+            line = rtf::ListItemLabel(b) + QLatin1Char(' ') + line;
         text += line + QLatin1Char('\n');
     }
     return NormalLines(text);
