@@ -1,16 +1,17 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Utils.h"
+#include "topic/FormatCommands.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/core/TopicReference.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -111,6 +112,7 @@ void TfrmTopic::CreateLayout() {
     tbEdit->addAction(aTopicDelete);
     tbEdit->addAction(aTopicRename);
     tbEdit->addSeparator();
+    FFormatCommands = new TFormatCommands(this, tbEdit, FOpener);
     if (QAction *about = FOpener.AboutAction())
         tbEdit->addAction(about);
     layout->addWidget(tbEdit);
@@ -373,6 +375,7 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
         return false;
     }
     FCurrentViewer = viewer;
+    FFormatCommands->SetViewer(viewer);
     if (reference.toUpper() != QLatin1String("HOME")) {
         viewer->setVisible(true);
         tsHomeTabs->setVisible(false);

@@ -15,6 +15,7 @@ class QMenu;
 class QStatusBar;
 class QTabBar;
 class QToolBar;
+class TFormatCommands;
 class TNamespaceVisualizer;
 class TTopicViewer;
 
@@ -58,6 +59,7 @@ public:
     TTopicViewer *CurrentViewer() const;
     TTopicViewer *ViewerFor(const QString &reference) const;
     TNamespaceVisualizer *Visualizer() const;
+    TFormatCommands *FormatCommands() const { return FFormatCommands; }
     bool IsClosed() const { return FClosed; }
 
     QAction *aNew;
@@ -113,4 +115,5 @@ private:
     bool FKeepHidden = false;
     QWidget *FPages;
     QGridLayout *FPagesLayout;
+    TFormatCommands *FFormatCommands;
 };
