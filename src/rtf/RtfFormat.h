@@ -42,6 +42,10 @@
 //                        brush and is written as a colour-table entry, never \cf0.
 //   \highlightN \cbN     background() brush
 //   \super \sub          verticalAlignment() AlignSuperScript / AlignSubScript
+//   \upN \dnN           raised / lowered text: AlignSuperScript / AlignSubScript
+//                        with RaiseProperty = N half points (negative for \dn);
+//                        the writer writes \upN / \dnN while the alignment
+//                        still points the same way, else \super / \sub.
 //   \caps \scaps         fontCapitalization() AllUppercase / SmallCaps; the other
 //                        kinds as \jwcapsN (N = QFont::Capitalization)
 //   \expndtw \expnd      fontLetterSpacing() in px, AbsoluteSpacing (a percentage
@@ -148,6 +152,7 @@ enum Property : int {
     TableCellXProperty,                                         // QList<int> twips
     ListLevelProperty,                                          // int (list format), 0 = top
     OpaqueHiddenProperty,                                       // bool: hidden text, not drawn
+    RaiseProperty, // int half points: \up (> 0) or \dn (< 0)
 };
 
 enum ObjectType : int { OpaqueObjectType = QTextFormat::UserObject + 0x52 };
