@@ -132,6 +132,7 @@
 
 #include <QTextFormat>
 
+class QImage;
 class QTextBlock;
 class QUrl;
 class QTextBlockFormat;
@@ -177,6 +178,14 @@ QString FormatListNumber(int number, QTextListFormat::Style style);
 
 // Where the original bytes of the picture named imageName are kept.
 QUrl OriginalBytesUrl(const QString &imageName);
+
+// Makes PNG or JPEG bytes a picture of doc, kept as the reader keeps the
+// pictures it reads, and returns the name an image format shows it by.
+QString AddPicture(QTextDocument *doc, const QByteArray &encoded);
+// The picture as PNG bytes, for pictures that come in another form.
+QByteArray PngBytes(const QImage &image);
+// Whether bytes are a PNG or a JPEG picture (kept as they are).
+bool IsPngOrJpeg(const QByteArray &bytes);
 
 // Installs the drawing handler for opaque objects into doc's layout (once).
 void RegisterObjectHandler(QTextDocument *doc);

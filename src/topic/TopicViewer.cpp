@@ -1,7 +1,7 @@
 #include "topic/TopicViewer.h"
 
 #include "rtf/Rtf.h"
-#include "ui/Guarded.h"
+#include "topic/Clipboard.h"
 #include "topic/OpenReference.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
@@ -9,6 +9,7 @@
 #include "topic/UrlHighlighter.h"
 #include "topic/core/LinkRule.h"
 #include "topic/core/WebAddress.h"
+#include "ui/Guarded.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -236,4 +237,24 @@ void TTopicViewer::keyReleaseEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Alt)
         FAltDown = false;
     QTextEdit::keyReleaseEvent(event);
+}
+
+QMimeData *TTopicViewer::createMimeDataFromSelection() const {
+    return clipboard::MimeDataFromSelection(textCursor());
+}
+
+bool TTopicViewer::canInsertFromMimeData(const QMimeData *source) const {
+    return clipboard::CanInsert(source);
+}
+
+void TTopicViewer::insertFromMimeData(const QMimeData *source) {
+    guarded(
+        [&] {
+            QTextCursor c = textCursor();
+            if (clipboard::Insert(source, c)) {
+                setTextCursor(c);
+                ensureCursorVisible();
+            }
+        },
+        this);
 }

@@ -66,6 +66,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The clipboard and drag and drop: RTF, HTML and plain text out; RTF,
+    // HTML, pictures and plain text in.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     // The character position under a point of the viewport, or -1.
