@@ -1,12 +1,12 @@
 #include "shell/JotwellApp.h"
 
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "shell/SignalQuit.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmMain.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -85,8 +85,9 @@ int RunJotwell(int argc, char *argv[]) {
         break;
     }
     frmMain.frmSettings();
-    // TODO: create the Rename, Insert Character and New Note dialogs here, in
-    // that order, as they arrive.
+    // TODO: create the Rename dialog here, before Insert Character.
+    frmMain.InsertCharDialog();
+    // TODO: create the New Note dialog here, after Insert Character.
     const int status = QApplication::exec();
     return SaveSettingsAndEnd(status);
 }

@@ -2,9 +2,8 @@
 
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmFirstLaunch.h"
+#include "dialogs/frmInsertChar.h"
 #include "dialogs/frmSettings.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
@@ -18,6 +17,8 @@
 #include "topic/TopicRegistry.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -599,6 +600,12 @@ TfrmSettings *TfrmMain::frmSettings() {
     if (!FSettings)
         FSettings = std::make_unique<TfrmSettings>();
     return FSettings.get();
+}
+
+TfrmInsertChar *TfrmMain::InsertCharDialog() {
+    if (!FInsertChar)
+        FInsertChar = std::make_unique<TfrmInsertChar>();
+    return FInsertChar.get();
 }
 
 void TfrmMain::aSettingsExecute() {

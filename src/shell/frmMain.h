@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/core/LogFile.h"
-#include "topic/core/SessionText.h"
 #include "topic/TopicOpener.h"
+#include "topic/core/SessionText.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,6 +20,7 @@ class QTimer;
 class TDatabaseLock;
 class TNotesStore;
 class TfrmAbout;
+class TfrmInsertChar;
 class TNewsRequest;
 class TfrmLog;
 class TfrmSettings;
@@ -97,6 +98,8 @@ public:
     QFont MainFormFont() const override;
     void TopicWindowClosed(TfrmTopic *window) override;
     QAction *AboutAction() override { return aAbout; }
+    // The Insert Character dialog, made at start-up and kept for the run.
+    TfrmInsertChar *InsertCharDialog() override;
     // A new topic window, owned by this form and appended to the window list.
     TfrmTopic *NewTopicWindow();
 
@@ -195,6 +198,7 @@ private:
     TfrmAbout *FAbout = nullptr;
     TNewsRequest *FNews = nullptr;
     std::unique_ptr<TfrmSettings> FSettings;
+    std::unique_ptr<TfrmInsertChar> FInsertChar;
     QString FDatabasePath;
     bool FTrayResponsive = false;
     bool FStarting = false;

@@ -1,5 +1,6 @@
 #include "topic/FormatCommands.h"
 
+#include "dialogs/frmInsertChar.h"
 #include "rtf/RtfFormat.h"
 #include "topic/FormatEdits.h"
 #include "topic/TopicOpener.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,6 +115,7 @@ void TFormatCommands::CreateActions() {
     Handle(aPaste, &TFormatCommands::aPasteExecute);
     Handle(aCut, &TFormatCommands::aCutExecute);
     Handle(aCopy, &TFormatCommands::aCopyExecute);
+    Handle(aInsertChar, &TFormatCommands::aInsertCharExecute);
 }
 
 void TFormatCommands::Handle(QAction *action, void (TFormatCommands::*handler)()) {
@@ -308,4 +311,18 @@ void TFormatCommands::tbInsertMouseDown() {
     popInsert->popup(tbInsert->mapToGlobal(QPoint(2, tbInsert->height() + 2)));
     // The menu takes the mouse: the button never sees its release.
     tbInsert->setDown(false);
+}
+
+void TFormatCommands::aInsertCharExecute() {
+    TfrmInsertChar *dialog = FOpener.InsertCharDialog();
+    if (!dialog || dialog->exec() != QDialog::Accepted || !FViewer)
+        return;
+    // The character replaces the selection in the format in force there.
+    QTextCharFormat f = format::SelectionFormat(FViewer);
+    // A picture or object has no text format to give: the text's default then.
+    if (f.isImageFormat() || f.objectType() != QTextFormat::NoObject)
+        f = QTextCharFormat();
+    QTextCursor c = FViewer->textCursor();
+    c.insertText(QString(dialog->SelectedChar), f);
+    FViewer->setTextCursor(c);
 }

@@ -81,6 +81,7 @@ private:
     void aCutExecute();
     void aCopyExecute();
     void tbInsertMouseDown();
+    void aInsertCharExecute();
     void ChangeSize(int deltaPoints);
 
     QWidget *FWindow;

@@ -52,6 +52,7 @@ public:
     void LogMessage(const QString &message) override { Log.append(message); }
     QFont MainFormFont() const override { return QApplication::font(); }
     void TopicWindowClosed(TfrmTopic *window) override { WindowList.removeAll(window); }
+    TfrmInsertChar *InsertCharDialog() override { return InsertChar; }
 
     TfrmTopic *NewWindow() {
         Windows.push_back(std::make_unique<TfrmTopic>(*this));
@@ -66,6 +67,7 @@ public:
     QStringList Log;
     QStringList NewTopics;
     QStringList DeletedTopics;
+    TfrmInsertChar *InsertChar = nullptr;
 };
 
 // Settings, properties and message hooks as a fresh program has them.

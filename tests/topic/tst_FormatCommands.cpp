@@ -3,6 +3,8 @@
 // the RTF writer and reader, and that each is one undo step.
 #include "TestOpener.h"
 
+#include "dialogs/frmInsertChar.h"
+
 #include "rtf/Rtf.h"
 #include "rtf/RtfCompare.h"
 #include "rtf/RtfFormat.h"
@@ -11,14 +13,24 @@
 #include "topic/TopicViewer.h"
 
 #include <QMenu>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
+
+// A double-click as the window system delivers one: press, release, then the
+// second press as a double-click.
+inline void DoubleClick(QWidget *widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
 
 QByteArray Rtf(const QByteArray &body) {
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
@@ -110,6 +122,7 @@ private slots:
     void checkStatesFollowSelection();
     void strikeoutAlternates();
     void checkStatesPerWindow();
+    void insertCharacter();
 
 private:
     TTopicViewer *OpenViewer(const QByteArray &rtf);
@@ -478,6 +491,38 @@ void TestFormatCommands::checkStatesPerWindow() {
     QCOMPARE(FWindow->FormatCommands()->Viewer(), FWindow->CurrentViewer());
     FWindow->ShowTopic(QStringLiteral("Note"));
     QVERIFY(FWindow->FormatCommands()->aBold->isChecked());
+}
+
+// The chosen character replaces the selection in its format; closing the
+// dialog without a choice changes nothing.
+void TestFormatCommands::insertCharacter() {
+    TfrmInsertChar dialog;
+    FOpener->InsertChar = &dialog;
+    TTopicViewer *viewer = OpenViewer(Rtf("a {\\b\\fs30 bold} z"));
+    Select(viewer, "old");
+    const auto choose = [&](int row, int column) {
+        QTimer::singleShot(0, &dialog, [&dialog, row, column] {
+            QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
+            if (row < 0) {
+                dialog.close();
+                return;
+            }
+            const QRect cell = dialog.chars->visualItemRect(dialog.chars->item(row, column));
+            DoubleClick(dialog.chars->viewport(), cell.center());
+        });
+        FWindow->FormatCommands()->aInsertChar->trigger();
+    };
+    choose(3, 0); // the euro sign
+    QCOMPARE(viewer->toPlainText(), QStringLiteral("a b\u20AC z"));
+    QCOMPARE(Describe(viewer->document()), QStringLiteral("- 0/0 a :12 b\u20AC:b15  z:12"));
+    QCOMPARE(viewer->textCursor().position(), 4);
+    CheckRoundTrip(viewer->document());
+
+    const QString before = Describe(viewer->document());
+    Select(viewer, "a");
+    choose(-1, -1);
+    QCOMPARE(Describe(viewer->document()), before);
+    FOpener->InsertChar = nullptr;
 }
 
 QTEST_MAIN(TestFormatCommands)
