@@ -3,12 +3,14 @@
 #include "dialogs/frmInsertChar.h"
 #include "rtf/RtfFormat.h"
 #include "topic/FormatEdits.h"
+#include "topic/PictureFile.h"
 #include "topic/TopicOpener.h"
 #include "topic/TopicViewer.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -116,6 +118,10 @@ void TFormatCommands::CreateActions() {
     Handle(aCut, &TFormatCommands::aCutExecute);
     Handle(aCopy, &TFormatCommands::aCopyExecute);
     Handle(aInsertChar, &TFormatCommands::aInsertCharExecute);
+    Handle(aInsertImage, &TFormatCommands::aInsertImageExecute);
+
+    OpenDialog = new QFileDialog(FWindow);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
 }
 
 void TFormatCommands::Handle(QAction *action, void (TFormatCommands::*handler)()) {
@@ -325,4 +331,17 @@ void TFormatCommands::aInsertCharExecute() {
     QTextCursor c = FViewer->textCursor();
     c.insertText(QString(dialog->SelectedChar), f);
     FViewer->setTextCursor(c);
+}
+
+void TFormatCommands::aInsertImageExecute() {
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setNameFilters(
+        {QStringLiteral("Images (*.bmp *.gif *.jpg *.png)"), QStringLiteral("All Files (*)")});
+    if (OpenDialog->exec() != QDialog::Accepted || !FViewer)
+        return;
+    const QString path = OpenDialog->selectedFiles().value(0);
+    if (path.isEmpty())
+        return;
+    TPictureFile::Load(path).InsertInto(FViewer);
 }

@@ -58,6 +58,8 @@ public:
     QToolButton *tbBulleted;
     QToolButton *tbCut;
     QToolButton *tbInsert;
+    // The open-file dialog of the picture command.
+    QFileDialog *OpenDialog;
 
 private:
     void CreateActions();
@@ -82,6 +84,7 @@ private:
     void aCopyExecute();
     void tbInsertMouseDown();
     void aInsertCharExecute();
+    void aInsertImageExecute();
     void ChangeSize(int deltaPoints);
 
     QWidget *FWindow;

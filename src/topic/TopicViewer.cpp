@@ -3,6 +3,8 @@
 #include "rtf/Rtf.h"
 #include "topic/Clipboard.h"
 #include "topic/OpenReference.h"
+#include "topic/PictureHandler.h"
+#include "topic/PictureResizer.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
 #include "topic/TopicWindow.h"
@@ -14,7 +16,9 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -33,6 +37,7 @@ TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *
     FJournalTimer->setInterval(JournalPauseMs);
     connect(FJournalTimer, &QTimer::timeout, this, [this] { JournalChanges(); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { DocumentChanged(); });
+    InstallPictures();
 }
 
 void TTopicViewer::DocumentChanged() {
@@ -220,7 +225,7 @@ void TTopicViewer::contextMenuEvent(QContextMenuEvent *event) {
         event->accept();
         return;
     }
-    QTextEdit::contextMenuEvent(event);
+    ShowContextMenu(event);
 }
 
 void TTopicViewer::ViewerURLClick(const QString &address) {
@@ -257,4 +262,22 @@ void TTopicViewer::insertFromMimeData(const QMimeData *source) {
             }
         },
         this);
+}
+
+void TTopicViewer::InstallPictures() {
+    TPictureHandler::Install(document(), this);
+    FPictures = new TPictureResizer(this);
+}
+
+void TTopicViewer::paintEvent(QPaintEvent *event) {
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    FPictures->Paint(painter);
+}
+
+void TTopicViewer::ShowContextMenu(QContextMenuEvent *event) {
+    QMenu *menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FPictures->AddContextEntries(menu, event->pos());
+    menu->popup(event->globalPos());
 }

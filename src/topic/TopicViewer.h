@@ -12,6 +12,7 @@
 class ITopicOpener;
 class QTimer;
 class ITopicWindow;
+class TPictureResizer;
 class TUrlHighlighter;
 
 // The rich-text editor of one tab, bound to one topic record by its id.
@@ -59,6 +60,9 @@ public:
     static constexpr int JournalPauseMs = 2000;
     static constexpr int JournalLongestWaitMs = 30000;
 
+    // Resizing pictures with the mouse and the context menu.
+    TPictureResizer *Pictures() const { return FPictures; }
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -71,18 +75,24 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    // The handles of a selected picture are drawn over the text.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The character position under a point of the viewport, or -1.
     int CharacterAt(const QPoint &viewportPos) const;
     QString WebAddressAtPoint(const QPoint &viewportPos) const;
     void ViewerURLClick(const QString &address);
+    void InstallPictures();
+    // The editor's own menu, with the entries for a picture or embedded file.
+    void ShowContextMenu(QContextMenuEvent *event);
     void DocumentChanged();
     TRecoveryJournal::TEntry JournalEntry(const QByteArray &content, bool saved) const;
 
     ITopicWindow *FTopicWindow;
     ITopicOpener *FOpener;
     TUrlHighlighter *FHighlighter;
+    TPictureResizer *FPictures = nullptr;
     QString FTopicFile;
     QString FNamespace;
     bool FAltDown = false;
