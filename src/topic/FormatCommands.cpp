@@ -2,6 +2,7 @@
 
 #include "dialogs/frmInsertChar.h"
 #include "rtf/RtfFormat.h"
+#include "topic/EmbeddedFile.h"
 #include "topic/FormatEdits.h"
 #include "topic/PictureFile.h"
 #include "topic/TopicOpener.h"
@@ -119,6 +120,7 @@ void TFormatCommands::CreateActions() {
     Handle(aCopy, &TFormatCommands::aCopyExecute);
     Handle(aInsertChar, &TFormatCommands::aInsertCharExecute);
     Handle(aInsertImage, &TFormatCommands::aInsertImageExecute);
+    Handle(aInsertSpecial, &TFormatCommands::aInsertSpecialExecute);
 
     OpenDialog = new QFileDialog(FWindow);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -344,4 +346,16 @@ void TFormatCommands::aInsertImageExecute() {
     if (path.isEmpty())
         return;
     TPictureFile::Load(path).InsertInto(FViewer);
+}
+
+// The insert-object dialog: a file chooser; the chosen file is embedded.
+void TFormatCommands::aInsertSpecialExecute() {
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setNameFilters({QStringLiteral("All Files (*)")});
+    if (OpenDialog->exec() != QDialog::Accepted || !FViewer)
+        return;
+    const QString path = OpenDialog->selectedFiles().value(0);
+    if (!path.isEmpty())
+        TEmbeddedFile::Insert(FViewer, path);
 }

@@ -85,6 +85,7 @@ private:
     void tbInsertMouseDown();
     void aInsertCharExecute();
     void aInsertImageExecute();
+    void aInsertSpecialExecute();
     void ChangeSize(int deltaPoints);
 
     QWidget *FWindow;

@@ -61,10 +61,14 @@ int TPictureResizer::SelectedPicture() const {
 }
 
 QRectF TPictureResizer::PictureRect(int pos) const {
-    const QTextDocument *doc = FEditor->document();
-    const std::optional<QTextImageFormat> f = PictureFormat(doc, pos);
+    const std::optional<QTextImageFormat> f = PictureFormat(FEditor->document(), pos);
     if (!f)
         return {};
+    return InlineObjectRect(FEditor, pos, TPictureHandler::ShownSize(FEditor->document(), *f));
+}
+
+QRectF TPictureResizer::InlineObjectRect(const QTextEdit *editor, int pos, QSizeF size) {
+    const QTextDocument *doc = editor->document();
     const QTextBlock block = doc->findBlock(pos);
     const QTextLayout *layout = block.layout();
     if (!layout)
@@ -77,11 +81,9 @@ QRectF TPictureResizer::PictureRect(int pos) const {
     // layout's own, moved there.
     const QPointF origin = doc->documentLayout()->blockBoundingRect(block).topLeft() -
                            layout->boundingRect().topLeft();
-    const QSizeF size = TPictureHandler::ShownSize(doc, *f);
-    // A picture stands on the line's baseline.
     QRectF r(origin.x() + line.cursorToX(rel),
              origin.y() + line.y() + line.ascent() - size.height(), size.width(), size.height());
-    r.translate(-FEditor->horizontalScrollBar()->value(), -FEditor->verticalScrollBar()->value());
+    r.translate(-editor->horizontalScrollBar()->value(), -editor->verticalScrollBar()->value());
     return r;
 }
 

@@ -24,6 +24,9 @@ public:
     int PictureAt(const QPointF &viewportPos) const;
     // Where the picture at pos is drawn, in viewport coordinates.
     QRectF PictureRect(int pos) const;
+    // Where an object of the given size at pos is drawn: it stands on the
+    // baseline of its line.
+    static QRectF InlineObjectRect(const QTextEdit *editor, int pos, QSizeF size);
     // Gives the picture at pos a new shown size, in whole twips, within the
     // sizes the topic's RTF keeps; false when there is no picture at pos.
     bool SetPictureSize(int pos, QSizeF size);

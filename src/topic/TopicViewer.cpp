@@ -2,6 +2,7 @@
 
 #include "rtf/Rtf.h"
 #include "topic/Clipboard.h"
+#include "topic/EmbeddedFile.h"
 #include "topic/OpenReference.h"
 #include "topic/PictureHandler.h"
 #include "topic/PictureResizer.h"
@@ -37,7 +38,7 @@ TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *
     FJournalTimer->setInterval(JournalPauseMs);
     connect(FJournalTimer, &QTimer::timeout, this, [this] { JournalChanges(); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { DocumentChanged(); });
-    InstallPictures();
+    InstallObjects();
 }
 
 void TTopicViewer::DocumentChanged() {
@@ -170,6 +171,10 @@ int TTopicViewer::CharacterAt(const QPoint &viewportPos) const {
 }
 
 void TTopicViewer::mouseDoubleClickEvent(QMouseEvent *event) {
+    // A double-click on an embedded file opens it.
+    if (event->button() == Qt::LeftButton &&
+        FEmbeddedFiles->DoubleClick(event->position().toPoint()))
+        return;
     QTextEdit::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
@@ -264,9 +269,10 @@ void TTopicViewer::insertFromMimeData(const QMimeData *source) {
         this);
 }
 
-void TTopicViewer::InstallPictures() {
+void TTopicViewer::InstallObjects() {
     TPictureHandler::Install(document(), this);
     FPictures = new TPictureResizer(this);
+    FEmbeddedFiles = new TEmbeddedFile(this);
 }
 
 void TTopicViewer::paintEvent(QPaintEvent *event) {
@@ -279,5 +285,6 @@ void TTopicViewer::ShowContextMenu(QContextMenuEvent *event) {
     QMenu *menu = createStandardContextMenu(event->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     FPictures->AddContextEntries(menu, event->pos());
+    FEmbeddedFiles->AddContextEntries(menu, event->pos());
     menu->popup(event->globalPos());
 }

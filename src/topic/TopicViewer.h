@@ -12,6 +12,7 @@
 class ITopicOpener;
 class QTimer;
 class ITopicWindow;
+class TEmbeddedFile;
 class TPictureResizer;
 class TUrlHighlighter;
 
@@ -62,6 +63,8 @@ public:
 
     // Resizing pictures with the mouse and the context menu.
     TPictureResizer *Pictures() const { return FPictures; }
+    // Files embedded in the topic: opened, saved elsewhere.
+    TEmbeddedFile *EmbeddedFiles() const { return FEmbeddedFiles; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -83,7 +86,7 @@ private:
     int CharacterAt(const QPoint &viewportPos) const;
     QString WebAddressAtPoint(const QPoint &viewportPos) const;
     void ViewerURLClick(const QString &address);
-    void InstallPictures();
+    void InstallObjects();
     // The editor's own menu, with the entries for a picture or embedded file.
     void ShowContextMenu(QContextMenuEvent *event);
     void DocumentChanged();
@@ -93,6 +96,7 @@ private:
     ITopicOpener *FOpener;
     TUrlHighlighter *FHighlighter;
     TPictureResizer *FPictures = nullptr;
+    TEmbeddedFile *FEmbeddedFiles = nullptr;
     QString FTopicFile;
     QString FNamespace;
     bool FAltDown = false;
