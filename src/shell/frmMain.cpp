@@ -4,6 +4,8 @@
 #include "dialogs/frmFirstLaunch.h"
 #include "dialogs/frmInsertChar.h"
 #include "dialogs/frmSettings.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
@@ -17,8 +19,6 @@
 #include "topic/TopicRegistry.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QApplication>

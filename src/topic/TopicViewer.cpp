@@ -1,6 +1,7 @@
 #include "topic/TopicViewer.h"
 
 #include "rtf/Rtf.h"
+#include "ui/Guarded.h"
 #include "topic/Clipboard.h"
 #include "topic/EmbeddedFile.h"
 #include "topic/OpenReference.h"
@@ -12,7 +13,6 @@
 #include "topic/UrlHighlighter.h"
 #include "topic/core/LinkRule.h"
 #include "topic/core/WebAddress.h"
-#include "ui/Guarded.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>

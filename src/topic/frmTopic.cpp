@@ -1,6 +1,8 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Utils.h"
@@ -10,8 +12,6 @@
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/core/TopicReference.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QCloseEvent>
