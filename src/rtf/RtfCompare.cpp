@@ -88,12 +88,13 @@ QString TDescriber::CharKey(const QTextCharFormat &f) {
                .arg(f.verticalAlignment())
                .arg(f.isAnchor())
                .arg(f.anchorHref(), f.stringProperty(FieldInstructionProperty)) +
-           QStringLiteral("[o%1 c%2 ls%3/%4 ws%5]")
+           QStringLiteral("[o%1 c%2 ls%3/%4 ws%5 up%6]")
                .arg(f.fontOverline())
                .arg(f.fontCapitalization())
                .arg(Num(f.fontLetterSpacing()))
                .arg(f.fontLetterSpacingType())
-               .arg(Num(f.fontWordSpacing()));
+               .arg(Num(f.fontWordSpacing()))
+               .arg(f.intProperty(RaiseProperty));
 }
 
 QString TDescriber::BlockKey(const QTextBlock &b) {

@@ -3,6 +3,9 @@
 #include "rtf/OpaqueObjectHandler.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -116,6 +119,27 @@ QString ListItemLabel(const QTextBlock &block) {
 
 QUrl OriginalBytesUrl(const QString &imageName) {
     return QUrl(QStringLiteral("rtforiginal:") + imageName);
+}
+
+QString AddPicture(QTextDocument *doc, const QByteArray &encoded) {
+    const QString name =
+        QStringLiteral("rtfimage:") +
+        QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Md5).toHex());
+    doc->addResource(QTextDocument::ImageResource, QUrl(name), encoded);
+    doc->addResource(QTextDocument::UserResource, OriginalBytesUrl(name), encoded);
+    return name;
+}
+
+QByteArray PngBytes(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool IsPngOrJpeg(const QByteArray &bytes) {
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xFF\xD8\xFF");
 }
 
 void RegisterObjectHandler(QTextDocument *doc) {

@@ -42,6 +42,10 @@
 //                        brush and is written as a colour-table entry, never \cf0.
 //   \highlightN \cbN     background() brush
 //   \super \sub          verticalAlignment() AlignSuperScript / AlignSubScript
+//   \upN \dnN           raised / lowered text: AlignSuperScript / AlignSubScript
+//                        with RaiseProperty = N half points (negative for \dn);
+//                        the writer writes \upN / \dnN while the alignment
+//                        still points the same way, else \super / \sub.
 //   \caps \scaps         fontCapitalization() AllUppercase / SmallCaps; the other
 //                        kinds as \jwcapsN (N = QFont::Capitalization)
 //   \expndtw \expnd      fontLetterSpacing() in px, AbsoluteSpacing (a percentage
@@ -128,6 +132,7 @@
 
 #include <QTextFormat>
 
+class QImage;
 class QTextBlock;
 class QUrl;
 class QTextBlockFormat;
@@ -148,6 +153,7 @@ enum Property : int {
     TableCellXProperty,                                         // QList<int> twips
     ListLevelProperty,                                          // int (list format), 0 = top
     OpaqueHiddenProperty,                                       // bool: hidden text, not drawn
+    RaiseProperty, // int half points: \up (> 0) or \dn (< 0)
 };
 
 enum ObjectType : int { OpaqueObjectType = QTextFormat::UserObject + 0x52 };
@@ -180,6 +186,14 @@ QString ListItemLabel(const QTextBlock &block);
 
 // Where the original bytes of the picture named imageName are kept.
 QUrl OriginalBytesUrl(const QString &imageName);
+
+// Makes PNG or JPEG bytes a picture of doc, kept as the reader keeps the
+// pictures it reads, and returns the name an image format shows it by.
+QString AddPicture(QTextDocument *doc, const QByteArray &encoded);
+// The picture as PNG bytes, for pictures that come in another form.
+QByteArray PngBytes(const QImage &image);
+// Whether bytes are a PNG or a JPEG picture (kept as they are).
+bool IsPngOrJpeg(const QByteArray &bytes);
 
 // Installs the drawing handler for opaque objects into doc's layout (once).
 void RegisterObjectHandler(QTextDocument *doc);

@@ -219,6 +219,9 @@ void TRtfReader::FormatWord(const TKeyword &k, int value) {
     case TTarget::ExpandQuarters:
         c[TCharSlot::LetterSpacing] = value * 5;
         return;
+    case TTarget::Raise:
+        c[TCharSlot::Raise] = k.id == 0 ? value : -value;
+        return;
     case TTarget::ParagraphDefaults:
         pa = ParaState();
         return;
@@ -429,10 +432,17 @@ QTextCharFormat TRtfReader::FormatFor(const CharState &s) {
     if (const int bg = s[TCharSlot::Background]; bg > 0)
         if (const auto colour = FColors.Color(bg))
             f.setBackground(QBrush(*colour));
-    if (s[TCharSlot::VerticalAlign] == 1)
+    if (s[TCharSlot::VerticalAlign] == 1) {
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    else if (s[TCharSlot::VerticalAlign] == 2)
+    } else if (s[TCharSlot::VerticalAlign] == 2) {
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    } else if (const int raise = s[TCharSlot::Raise]; raise != 0) {
+        // Raised or lowered text (E = mc2, H2O as other editors write them):
+        // drawn as super- or subscript, its position kept for writing back.
+        f.setVerticalAlignment(raise > 0 ? QTextCharFormat::AlignSuperScript
+                                         : QTextCharFormat::AlignSubScript);
+        f.setProperty(RaiseProperty, raise);
+    }
     if (s[TCharSlot::Overline])
         f.setFontOverline(true);
     if (const int caps = s[TCharSlot::Capitals]; caps != QFont::MixedCase)

@@ -86,6 +86,7 @@ struct OutState {
     int fg = 0;
     int bg = 0;
     int valign = 0;
+    int raise = 0; // half points, \up above 0, \dn below
     int caps = QFont::MixedCase;
     int letterSpacing = 0; // twips
     int wordSpacing = 0;   // twips
@@ -513,6 +514,12 @@ OutState TRtfWriter::WantedState(const QTextCharFormat &f) {
     w.valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
                : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
                                                                           : 0;
+    // Raised or lowered text read from \upN / \dnN goes back as it came.
+    if (const int raise = std::clamp(f.intProperty(RaiseProperty), -3276, 3276);
+        (raise > 0 && w.valign == 1) || (raise < 0 && w.valign == 2)) {
+        w.raise = raise;
+        w.valign = 0;
+    }
     w.overline = f.fontOverline();
     w.caps = f.hasProperty(QTextFormat::FontCapitalization) ? int(f.fontCapitalization())
                                                             : int(QFont::MixedCase);
@@ -551,6 +558,12 @@ void TRtfWriter::WriteCharFormat(const OutState &w) {
         Word("highlight", w.bg);
     if (w.valign != FState.valign)
         FOut += w.valign == 1 ? "\\super" : w.valign == 2 ? "\\sub" : "\\nosupersub";
+    if (w.raise != FState.raise) {
+        if (w.raise >= 0)
+            Word("up", w.raise);
+        else
+            Word("dn", -w.raise);
+    }
     if (w.overline != FState.overline)
         FOut += w.overline ? "\\jwoverline" : "\\jwoverline0";
     if (w.caps != FState.caps) {

@@ -85,8 +85,9 @@ int RunJotwell(int argc, char *argv[]) {
         break;
     }
     frmMain.frmSettings();
-    // TODO: create the Rename, Insert Character and New Note dialogs here, in
-    // that order, as they arrive.
+    // TODO: create the Rename dialog here, before Insert Character.
+    frmMain.InsertCharDialog();
+    // TODO: create the New Note dialog here, after Insert Character.
     const int status = QApplication::exec();
     return SaveSettingsAndEnd(status);
 }

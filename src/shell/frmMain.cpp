@@ -2,6 +2,7 @@
 
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmFirstLaunch.h"
+#include "dialogs/frmInsertChar.h"
 #include "dialogs/frmSettings.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
@@ -536,6 +537,12 @@ TfrmSettings *TfrmMain::frmSettings() {
     if (!FSettings)
         FSettings = std::make_unique<TfrmSettings>();
     return FSettings.get();
+}
+
+TfrmInsertChar *TfrmMain::InsertCharDialog() {
+    if (!FInsertChar)
+        FInsertChar = std::make_unique<TfrmInsertChar>();
+    return FInsertChar.get();
 }
 
 void TfrmMain::aSettingsExecute() {

@@ -18,6 +18,7 @@ class QTimer;
 class TDatabaseLock;
 class TNotesStore;
 class TfrmAbout;
+class TfrmInsertChar;
 class TNewsRequest;
 class TfrmLog;
 class TfrmSettings;
@@ -94,6 +95,8 @@ public:
     TRecoveryJournal *Journal() const { return FJournal.get(); }
     QFont MainFormFont() const override;
     QAction *AboutAction() override { return aAbout; }
+    // The Insert Character dialog, made at start-up and kept for the run.
+    TfrmInsertChar *InsertCharDialog() override;
     // A new topic window at the end of the window list.
     TfrmTopic *NewTopicWindow();
 
@@ -183,6 +186,7 @@ private:
     TfrmAbout *FAbout = nullptr;
     TNewsRequest *FNews = nullptr;
     std::unique_ptr<TfrmSettings> FSettings;
+    std::unique_ptr<TfrmInsertChar> FInsertChar;
     QString FDatabasePath;
     bool FTrayResponsive = false;
     bool FStarting = false;

@@ -7,6 +7,7 @@
 
 class QAction;
 class TNotesStore;
+class TfrmInsertChar;
 
 // What topic windows, viewers and the overview need of the program's main
 // form, which implements it and owns the store and the topic window registry.
@@ -30,6 +31,8 @@ public:
     virtual void WriteJournal(const TRecoveryJournal::TEntry &entry) { Q_UNUSED(entry); }
     // The main form's About command, shown last on every window's toolbar.
     virtual QAction *AboutAction() { return nullptr; }
+    // The Insert Character dialog of the run; without one the command does nothing.
+    virtual TfrmInsertChar *InsertCharDialog() { return nullptr; }
 
 protected:
     ~ITopicOpener() = default;

@@ -1,7 +1,11 @@
 #include "topic/TopicViewer.h"
 
 #include "rtf/Rtf.h"
+#include "topic/Clipboard.h"
+#include "topic/EmbeddedFile.h"
 #include "topic/OpenReference.h"
+#include "topic/PictureHandler.h"
+#include "topic/PictureResizer.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
 #include "topic/TopicWindow.h"
@@ -13,7 +17,9 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -34,6 +40,7 @@ TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *
             [this] { guarded([this] { JournalChanges(); }, this); });
     connect(document(), &QTextDocument::contentsChanged, this,
             [this] { guarded([this] { DocumentChanged(); }, this); });
+    InstallObjects();
 }
 
 void TTopicViewer::DocumentChanged() {
@@ -166,6 +173,10 @@ int TTopicViewer::CharacterAt(const QPoint &viewportPos) const {
 }
 
 void TTopicViewer::mouseDoubleClickEvent(QMouseEvent *event) {
+    // A double-click on an embedded file opens it.
+    if (event->button() == Qt::LeftButton &&
+        FEmbeddedFiles->DoubleClick(event->position().toPoint()))
+        return;
     QTextEdit::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
@@ -221,7 +232,7 @@ void TTopicViewer::contextMenuEvent(QContextMenuEvent *event) {
         event->accept();
         return;
     }
-    QTextEdit::contextMenuEvent(event);
+    ShowContextMenu(event);
 }
 
 void TTopicViewer::ViewerURLClick(const QString &address) {
@@ -238,4 +249,44 @@ void TTopicViewer::keyReleaseEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Alt)
         FAltDown = false;
     QTextEdit::keyReleaseEvent(event);
+}
+
+QMimeData *TTopicViewer::createMimeDataFromSelection() const {
+    return clipboard::MimeDataFromSelection(textCursor());
+}
+
+bool TTopicViewer::canInsertFromMimeData(const QMimeData *source) const {
+    return clipboard::CanInsert(source);
+}
+
+void TTopicViewer::insertFromMimeData(const QMimeData *source) {
+    guarded(
+        [&] {
+            QTextCursor c = textCursor();
+            if (clipboard::Insert(source, c)) {
+                setTextCursor(c);
+                ensureCursorVisible();
+            }
+        },
+        this);
+}
+
+void TTopicViewer::InstallObjects() {
+    TPictureHandler::Install(document(), this);
+    FPictures = new TPictureResizer(this);
+    FEmbeddedFiles = new TEmbeddedFile(this);
+}
+
+void TTopicViewer::paintEvent(QPaintEvent *event) {
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    FPictures->Paint(painter);
+}
+
+void TTopicViewer::ShowContextMenu(QContextMenuEvent *event) {
+    QMenu *menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FPictures->AddContextEntries(menu, event->pos());
+    FEmbeddedFiles->AddContextEntries(menu, event->pos());
+    menu->popup(event->globalPos());
 }

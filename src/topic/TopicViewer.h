@@ -12,6 +12,8 @@
 class ITopicOpener;
 class QTimer;
 class ITopicWindow;
+class TEmbeddedFile;
+class TPictureResizer;
 class TUrlHighlighter;
 
 // The rich-text editor of one tab, bound to one topic record by its id.
@@ -59,6 +61,11 @@ public:
     static constexpr int JournalPauseMs = 2000;
     static constexpr int JournalLongestWaitMs = 30000;
 
+    // Resizing pictures with the mouse and the context menu.
+    TPictureResizer *Pictures() const { return FPictures; }
+    // Files embedded in the topic: opened, saved elsewhere.
+    TEmbeddedFile *EmbeddedFiles() const { return FEmbeddedFiles; }
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -66,18 +73,30 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The clipboard and drag and drop: RTF, HTML and plain text out; RTF,
+    // HTML, pictures and plain text in.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    // The handles of a selected picture are drawn over the text.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The character position under a point of the viewport, or -1.
     int CharacterAt(const QPoint &viewportPos) const;
     QString WebAddressAtPoint(const QPoint &viewportPos) const;
     void ViewerURLClick(const QString &address);
+    void InstallObjects();
+    // The editor's own menu, with the entries for a picture or embedded file.
+    void ShowContextMenu(QContextMenuEvent *event);
     void DocumentChanged();
     TRecoveryJournal::TEntry JournalEntry(const QByteArray &content, bool saved) const;
 
     ITopicWindow *FTopicWindow;
     ITopicOpener *FOpener;
     TUrlHighlighter *FHighlighter;
+    TPictureResizer *FPictures = nullptr;
+    TEmbeddedFile *FEmbeddedFiles = nullptr;
     QString FTopicFile;
     QString FNamespace;
     bool FAltDown = false;

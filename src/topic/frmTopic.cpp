@@ -5,6 +5,7 @@
 #include "store/Properties.h"
 #include "store/PropertyKeys.h"
 #include "store/Utils.h"
+#include "topic/FormatCommands.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
 #include "topic/TopicRegistry.h"
@@ -164,6 +165,7 @@ void TfrmTopic::CreateLayout() {
     tbEdit->addAction(aTopicDelete);
     tbEdit->addAction(aTopicRename);
     tbEdit->addSeparator();
+    FFormatCommands = new TFormatCommands(this, tbEdit, FOpener);
     if (QAction *about = FOpener.AboutAction())
         tbEdit->addAction(about);
     layout->addWidget(tbEdit);
@@ -424,6 +426,7 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
         return false;
     }
     FCurrentViewer = viewer;
+    FFormatCommands->SetViewer(viewer);
     if (reference.toUpper() != QLatin1String("HOME")) {
         viewer->setVisible(true);
         tsHomeTabs->setVisible(false);

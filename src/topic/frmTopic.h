@@ -16,6 +16,7 @@ class QMenu;
 class QStatusBar;
 class QTabBar;
 class QToolBar;
+class TFormatCommands;
 class TNamespaceVisualizer;
 struct TStoreEvent;
 class TTopicViewer;
@@ -62,6 +63,7 @@ public:
     TTopicViewer *CurrentViewer() const;
     TTopicViewer *ViewerFor(const QString &reference) const;
     TNamespaceVisualizer *Visualizer() const;
+    TFormatCommands *FormatCommands() const { return FFormatCommands; }
     bool IsClosed() const { return FClosed; }
 
     QAction *aNew;
@@ -120,4 +122,5 @@ private:
     bool FKeepHidden = false;
     QWidget *FPages;
     QGridLayout *FPagesLayout;
+    TFormatCommands *FFormatCommands;
 };

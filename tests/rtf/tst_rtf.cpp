@@ -85,6 +85,7 @@ private slots:
     void plainTextAndEmpty();
     void characterFormats_data();
     void characterFormats();
+    void raisedAndLoweredText();
     void richEditFixture();
     void linkFormattingIsWrittenAsRichEditDoes();
     void explicitBlackIsNotAutomatic();
@@ -227,6 +228,51 @@ void TestRtf::characterFormats() {
     if (check == "ulstyle" && expected.toInt() == QTextCharFormat::DotLine)
         QVERIFY(!f.fontUnderline()); // Qt reports no underline for the dotted style
     CheckRoundTrip(doc);
+}
+
+// Raised and lowered text as other editors write it (\upN, \dnN): shown as
+// super- and subscript, written back as it came; \super and \sub stay theirs.
+void TestRtf::raisedAndLoweredText() {
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard "
+                           "E = mc{{\\*\\updnprop8000}\\up8 2} and H{{\\*\\updnprop8000}\\dn2 2}O, "
+                           "x{\\super 3} y{\\sub 4} z{\\up 5}{\\up8\\up0 6}\\par}";
+    QTextDocument doc;
+    QStringList warnings;
+    ReadRtf(rtf, &doc, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(doc.toPlainText(), QString("E = mc2 and H2O, x3 y4 z56"));
+    const auto at = [&](int pos) {
+        QTextCursor c(&doc);
+        c.setPosition(pos + 1);
+        const QTextCharFormat f = c.charFormat();
+        return QStringLiteral("%1/%2").arg(f.verticalAlignment()).arg(f.intProperty(RaiseProperty));
+    };
+    const QString text = doc.toPlainText();
+    QCOMPARE(at(text.indexOf("2")), QString("1/8"));
+    QCOMPARE(at(text.indexOf("2O")), QString("2/-2"));
+    QCOMPARE(at(text.indexOf("3")), QString("1/0"));
+    QCOMPARE(at(text.indexOf("4")), QString("2/0"));
+    QCOMPARE(at(text.indexOf("5")), QString("1/6")); // \up without a number: 3 points
+    QCOMPARE(at(text.indexOf("6")), QString("0/0"));
+    QCOMPARE(at(text.indexOf("O")), QString("0/0"));
+    const QByteArray written = WriteRtf(&doc);
+    QVERIFY(written.contains("\\up8 2"));
+    QVERIFY(written.contains("\\dn2 2"));
+    QVERIFY(written.contains("\\super 3"));
+    QVERIFY(written.contains("\\sub 4"));
+    CheckRoundTrip(doc);
+
+    // Text whose alignment was changed afterwards is written as it is now.
+    QTextCursor c = doc.find(QStringLiteral("2O"));
+    c.setPosition(c.selectionStart());
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    QTextCharFormat up;
+    up.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    c.mergeCharFormat(up);
+    QTextDocument again;
+    ReadRtf(WriteRtf(&doc), &again);
+    QCOMPARE(FormatOf(again, QStringLiteral("2O")).verticalAlignment(),
+             QTextCharFormat::AlignSuperScript);
 }
 
 void TestRtf::richEditFixture() {

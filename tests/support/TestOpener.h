@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class TfrmInsertChar;
 class TfrmTopic;
 
 // A stand-in for the program's main form in widget tests and benchmarks: it
@@ -35,6 +36,7 @@ public:
     void LogMessage(const QString &message) override { Log.append(message); }
     QFont MainFormFont() const override;
     void WriteJournal(const TRecoveryJournal::TEntry &entry) override;
+    TfrmInsertChar *InsertCharDialog() override { return InsertChar; }
 
     TfrmTopic *NewWindow() { return Registry->NewWindow(*this); }
     // The window list: the open windows in the order they were made.
@@ -45,6 +47,8 @@ public:
     std::unique_ptr<TTopicRegistry> Registry;
     // Set to write the viewers' changes to a recovery journal.
     std::unique_ptr<TRecoveryJournal> Journal;
+    // Set by tests of the Insert Character command.
+    TfrmInsertChar *InsertChar = nullptr;
     QList<TCall> Calls;
     QStringList Log;
     // The store's events as "namespace:title", heard as one listener among

@@ -166,6 +166,8 @@ constexpr TKeyword Keywords[] = {
     CharToggle("super", C::VerticalAlign, 1),
     CharToggle("sub", C::VerticalAlign, 2),
     CharFlag("nosupersub", C::VerticalAlign, 0),
+    {"up", K::Value, T::Raise, 0, 6, 0, 0, 3276},
+    {"dn", K::Value, T::Raise, 1, 6, 0, 0, 3276},
     CharValue("cf", C::Foreground, 0, 0, MaxColor),
     CharValue("cb", C::Background, 0, 0, MaxColor),
     CharValue("highlight", C::Background, 0, 0, MaxColor),

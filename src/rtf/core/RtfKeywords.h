@@ -76,6 +76,7 @@ enum class TCharSlot : uint8_t {
     Foreground, // colour table index
     Background,
     VerticalAlign, // 0 normal, 1 super, 2 sub
+    Raise,         // half points the text is raised (\up) or, below 0, lowered (\dn)
     Hidden,
     Overline,
     Capitals,      // QFont::Capitalization
@@ -131,6 +132,7 @@ enum class TTarget : uint8_t {
     Font,           // \f: the font of the text, or the entry of the font table being read
     Plain,          // \plain
     ExpandQuarters, // \expnd: letter spacing in quarter points
+    Raise,          // \up (id 0) and \dn (id 1): the text's position in half points
     Footnote,       // \chftn
     // font and colour tables
     FontCharset,

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+class QTextEdit;
+
+// A picture read from a file to be put into a topic: a Windows bitmap, GIF,
+// JPEG or PNG. PNG and JPEG are kept as the file has them; bitmaps and GIFs
+// become PNG, the form the RTF of a topic holds them in.
+class TPictureFile {
+public:
+    // Reads the file. A file that is not a picture of the four kinds throws
+    // std::runtime_error with the message for the user: "Bitmap image is not
+    // valid" for a bitmap, otherwise one that names the file.
+    static TPictureFile Load(const QString &path);
+
+    // Puts the picture in place of the editor's selection, shown at its own
+    // size, as one undo step; the picture is selected afterwards.
+    void InsertInto(QTextEdit *editor) const;
+
+    QByteArray Bytes; // PNG or JPEG
+    QSize Pixels;
+};
