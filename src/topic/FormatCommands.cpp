@@ -9,6 +9,7 @@
 #include "topic/TopicViewer.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
+#include "ui/MakeAction.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -22,16 +23,14 @@
 
 namespace {
 
+// The window's action factory, with room for a second shortcut (Ctrl+V and
+// Shift+Insert).
 QAction *NewAction(QWidget *owner, const char *name, const QString &caption, const QString &hint,
                    const QList<QKeySequence> &shortcuts, const char *icon) {
-    auto *a = new QAction(ThemeIcon(QLatin1String(icon)), caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    a->setStatusTip(hint);
-    a->setShortcuts(shortcuts);
-    a->setShortcutContext(Qt::WindowShortcut);
-    owner->addAction(a);
+    QAction *a = MakeAction(owner, name, caption, hint, shortcuts.value(0),
+                            ThemeIcon(QLatin1String(icon)), Qt::WindowShortcut);
+    if (shortcuts.size() > 1)
+        a->setShortcuts(shortcuts);
     return a;
 }
 
