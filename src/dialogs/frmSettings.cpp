@@ -1,8 +1,8 @@
 #include "dialogs/frmSettings.h"
 
-#include "ui/Guarded.h"
 #include "store/Settings.h"
 #include "topic/core/LinkRule.h"
+#include "ui/Guarded.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

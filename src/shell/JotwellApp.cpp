@@ -1,12 +1,12 @@
 #include "shell/JotwellApp.h"
 
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "shell/SignalQuit.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmMain.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QApplication>
 #include <QMessageBox>

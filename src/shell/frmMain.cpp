@@ -3,8 +3,6 @@
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmFirstLaunch.h"
 #include "dialogs/frmSettings.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
 #include "store/DatabaseLock.h"
@@ -18,6 +16,8 @@
 #include "topic/TopicRegistry.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QApplication>

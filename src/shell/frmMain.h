@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/core/LogFile.h"
-#include "topic/core/SessionText.h"
 #include "topic/TopicOpener.h"
+#include "topic/core/SessionText.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "topic/Session.h"
 
-#include "topic/core/SessionText.h"
 #include "store/NotesStore.h"
+#include "topic/core/SessionText.h"
 #include "topic/core/TopicReference.h"
 #include "topic/frmTopic.h"
 

@@ -1,7 +1,7 @@
 #include "topic/TopicMessages.h"
 
-#include "ui/Guarded.h"
 #include "topic/core/WebAddress.h"
+#include "ui/Guarded.h"
 
 #include <QApplication>
 #include <QDesktopServices>

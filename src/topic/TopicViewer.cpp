@@ -1,7 +1,6 @@
 #include "topic/TopicViewer.h"
 
 #include "rtf/Rtf.h"
-#include "ui/Guarded.h"
 #include "topic/OpenReference.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
@@ -9,6 +8,7 @@
 #include "topic/UrlHighlighter.h"
 #include "topic/core/LinkRule.h"
 #include "topic/core/WebAddress.h"
+#include "ui/Guarded.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>

@@ -1,8 +1,6 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
-#include "ui/Desktop.h"
-#include "ui/Guarded.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/Utils.h"
@@ -11,6 +9,8 @@
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/core/TopicReference.h"
+#include "ui/Desktop.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "dialogs/frmSettings.h"
-#include "ui/Guarded.h"
 #include "store/Settings.h"
+#include "ui/Guarded.h"
 
 #include <QCheckBox>
 #include <QDir>

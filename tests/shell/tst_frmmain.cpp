@@ -1,7 +1,6 @@
 // The main form: tray menu, start-up and shutdown against a real database
 // file, the activity log and its window, Hide/Unhide, the checkpoint.
 #include "dialogs/frmFirstLaunch.h"
-#include "ui/Guarded.h"
 #include "shell/core/LogFile.h"
 #include "shell/frmLog.h"
 #include "shell/frmMain.h"
@@ -12,6 +11,7 @@
 #include "topic/TopicRegistry.h"
 #include "topic/TopicViewer.h"
 #include "topic/frmTopic.h"
+#include "ui/Guarded.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,10 +2,10 @@
 #include "TestOpener.h"
 
 #include "browse/core/OverviewPage.h"
-#include "ui/Guarded.h"
 #include "store/SQLiteDatabase.h"
 #include "topic/Session.h"
 #include "topic/TopicViewer.h"
+#include "ui/Guarded.h"
 
 #include <QLabel>
 #include <QMenu>

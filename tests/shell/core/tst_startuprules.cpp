@@ -1,7 +1,7 @@
 // Widget-free start-up rules: session text layout, database choice, shipped
 // files, log file place, boolean text.
-#include "topic/core/SessionText.h"
 #include "shell/core/StartupRules.h"
+#include "topic/core/SessionText.h"
 
 #include <QDir>
 #include <QFile>
