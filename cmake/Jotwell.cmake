@@ -17,6 +17,17 @@ if(JOTWELL_SANITIZE)
   target_link_options(jotwell_options INTERFACE ${jotwell_sanitizer_flags})
 endif()
 
+# The environment every test runs in: no display, a runtime folder of its own
+# and, in a sanitizer build, sanitizers that fail the test at the first fault
+# (leaks included) with a stack trace.
+set(JOTWELL_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+if(JOTWELL_SANITIZE)
+  list(APPEND JOTWELL_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
 # What the program's own code links besides: no implicit conversion between
 # 8-bit strings and QString, so that every such conversion says its encoding
 # (QStringLiteral, QLatin1String, fromUtf8, toUtf8). Test code is spared: its
@@ -67,7 +78,7 @@ function(jotwell_test name)
     JOTWELL_SHARED_DIR="${JOTWELL_SHARED_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;QT_LOGGING_RULES=qt.qpa.*=false"
+    ENVIRONMENT "${JOTWELL_TEST_ENVIRONMENT};QT_LOGGING_RULES=qt.qpa.*=false"
     TIMEOUT 300)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

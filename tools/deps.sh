@@ -3,19 +3,25 @@
 # shellcheck shell=bash
 
 JOTWELL_PACKAGES="cmake g++ make qt6-base-dev libsqlite3-dev fonts-dejavu-core xvfb xauth trayer xdotool"
+# What CI needs besides: the formatting check. (The sanitizer runtimes come
+# with g++.)
+JOTWELL_CI_PACKAGES="clang-format"
 
+# jotwell_missing_packages PACKAGE...
 jotwell_missing_packages() {
     local missing=() p
     command -v dpkg-query >/dev/null 2>&1 || return 0
-    for p in $JOTWELL_PACKAGES; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     echo "${missing[*]}"
 }
 
+# jotwell_install_packages [PACKAGE...]: JOTWELL_PACKAGES and the ones named.
 jotwell_install_packages() {
     local missing
-    missing=$(jotwell_missing_packages)
+    # shellcheck disable=SC2086
+    missing=$(jotwell_missing_packages $JOTWELL_PACKAGES "$@")
     [ -z "$missing" ] && return 0
     echo "Installing missing packages: $missing"
     local sudo=""
@@ -40,4 +46,13 @@ jotwell_build() {
     shift
     cmake -S "$JOTWELL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" || return 1
     cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" || return 1
+}
+
+# jotwell_check_format: every C++ file of the project is as clang-format (with
+# the project's .clang-format) would write it; lists the files that are not.
+jotwell_check_format() {
+    local files
+    files=$(cd "$JOTWELL_ROOT" && find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | sort)
+    # shellcheck disable=SC2086
+    (cd "$JOTWELL_ROOT" && clang-format --dry-run --Werror $files)
 }

@@ -2,6 +2,7 @@
 
 #include "shell/core/LogFile.h"
 #include "topic/TopicOpener.h"
+#include "topic/core/SessionText.h"
 
 #include <QList>
 #include <QPointer>
