@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Jotwell (Release) and starts it.
 set -eu
 JOTWELL_ROOT=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Jotwell and runs every test headless; the exit status tells.
 # With CI=true it also checks the formatting of the C++ sources, treats
 # warnings as errors, and runs the unit tests once more in a second build with

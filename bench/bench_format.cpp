@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formatting commands on a 1 MB formatted topic, next to the same
 // QTextCursor::mergeCharFormat calls on a plain QTextEdit holding the same
 // document: Bold on the whole text, and 100 Bold toggles of single words.

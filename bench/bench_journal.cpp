@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures a write of the recovery journal: the whole content of one topic,
 // committed and fsynced, as happens after each pause in typing. Compares it
 // with writing the same bytes to a plain file and fsyncing it, in the same run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a topic of 1 MB of formatted RTF into a new tab, next to
 // QTextEdit::setHtml of the same document, in the same run. Prints medians.
 #include "TestOpener.h"

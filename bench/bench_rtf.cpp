@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark of the RTF reader and writer.
 //
 // Generates a rich-edit style RTF document (about 5 MB: paragraphs of mixed

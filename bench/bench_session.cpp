@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up with a session of 5 windows of 4 tabs each over a database of
 // 10,000 topics: open the store, restore the session, run the event loop until
 // it is idle. Next to it, a minimal Qt program that shows 5 QTextEdit windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of Jotwell next to a minimal Qt Widgets program with a tray
 // icon, both measured from process start until the tray icon is shown and the
 // event loop is idle, as medians of several runs made in the same session.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the notes store on a large database and compares it with a minimal
 // hand-written sqlite3 program doing the same inserts and lookups on the same
 // schema in the same run. Prints medians and the ratio ours / reference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing 1,000 keystrokes into a topic of 1 MB and into a small topic. The
 // time per keystroke should not grow with the document: the word count runs
 // only when the length moved by more than 5 characters. The 1 MB topic is typed

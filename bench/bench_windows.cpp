@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and closing 200 topic windows, each with a topic of 1 MB of
 // formatted RTF and a picture, in one run of the event loop, as a program
 // that runs for weeks does: a window closed with its title-bar button must

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers shared by the project's CMake files.
 
 # Compiler settings that every library, executable and test of the project

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: feeds arbitrary bytes to the RTF reader, then writes what
 // was read and reads that again, so the writer meets every odd document the
 // reader can build. The plain-text extractor reads the same bytes and must

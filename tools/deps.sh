@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by run.sh and test.sh: makes sure the Debian packages that the build
 # and the tests need are installed, and configures and builds the project.
 # shellcheck shell=bash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Pictures (\pict), OLE objects (\object) and hidden text (\v). Pictures Qt

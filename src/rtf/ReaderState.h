@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The formatting the RTF reader keeps per group, shared by the reader and its builders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // RTF <-> QTextDocument. The document model the reader builds (and the writer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RTF reader: the shared text core walks the tokens with its group stack
 // and hands over the text and the words of formatting; builders make the
 // colour table, lists, tables, pictures and objects; the text goes into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RTF writer: rich-edit style RTF of a QTextDocument, deterministic.
 
 #include "rtf/Rtf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a topic viewer puts on the clipboard and takes from it. A copy offers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overview's view under the desktop's colour scheme: its page is made for
 // light colours, and stays readable when the desktop's scheme is dark.
 #include "browse/NamespaceVisualizer.h"

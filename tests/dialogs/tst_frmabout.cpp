@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: its news fetch against a local HTTP server (done, failed,
 // slow) and the release-notes link.
 #include "dialogs/frmAbout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The First Launch dialog: texts, the file dialog, Quit, the conversion tool
 // and the "MyDocuments" link.
 #include "dialogs/frmFirstLaunch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Insert Character dialog: its grid, the double-click that chooses, and
 // what it keeps between showings.
 #include "dialogs/frmInsertChar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helper of the end-to-end runs: makes and reads database files, so the
 // scripts need no SQLite shell.
 //   e2e_dbtool make <db> [name=value ...]   create <db>, set meta values (\r\n unescaped)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared harness of the end-to-end scripts, sourced by them: a private X server,
 # temporary folders per scenario, waiting for processes and windows, trayer for

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end runs of the real Jotwell around what protects typed text: the
 # recovery journal after a kill, Save, and a final commit that another
 # program's read transaction blocks. Each run has a copy of the executable with

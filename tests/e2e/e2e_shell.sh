@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end runs of the real Jotwell: a copy of the executable in a temporary
 # folder, a temporary home, runtime and data folders, a private X server, and
 # trayer for a system tray. Each scenario checks the files afterwards: the

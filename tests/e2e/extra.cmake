@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end runs of the real Jotwell executable in a private X server.
 # The script starts Xvfb itself (xvfb-run) and skips, with exit code 77, only
 # when no X server can be had.

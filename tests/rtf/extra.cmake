@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The rtftool command on the fixtures: a round trip that holds, and a clear
 # failure for a file that cannot be read.
 foreach(fixture richedit wordlists tables)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RTF reader and writer: features, rich-edit conventions, malformed input.
 
 #include "rtf/Rtf.h"

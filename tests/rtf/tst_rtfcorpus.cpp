@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every RTF file of the shared corpus of real files from other programs: read
 // without a crash or a flood of warnings, and the round trip holds.
 

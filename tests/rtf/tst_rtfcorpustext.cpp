@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain text we read from every file of the shared corpus against the
 // text LibreOffice Writer reads from it (expected-lo/<path>.txt beside the
 // corpus; the test skips when the corpus is not there).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs the fuzzer or the sanitizers found to crash, hang, exhaust memory or
 // overflow in the RTF reader or writer (tests/rtf/data/fuzz). Each must read
 // without harm, and what the writer makes of it must read back to the same text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formatting that Qt's HTML import puts into a document (a paste from a
 // browser or an office program, QTextDocument::setHtml) survives writing the
 // document as RTF and reading it back: what Qt shows of the text is the same.

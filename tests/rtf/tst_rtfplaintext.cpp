@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain-text extractor gives the text of the document the reader builds:
 // rtf::RtfToPlainText() against rtf::ReadRtf() and QTextDocument::toPlainText()
 // on every file of the shared corpus (read where it is) and every fixture of

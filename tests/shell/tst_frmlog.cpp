@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log window: what it keeps of the lines logged before it is first shown.
 #include "shell/core/LogFile.h"
 #include "shell/frmLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form: tray menu, start-up and shutdown against a real database
 // file, the activity log and its window, Hide/Unhide, the checkpoint.
 #include "browse/NamespaceVisualizer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance guard and the termination signals.
 #include "shell/SignalQuit.h"
 #include "shell/SingleInstance.h"

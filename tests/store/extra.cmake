@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A helper process for the store tests: a writer that is killed mid-transaction,
 # and an opener that can run as another user.
 add_executable(store_helper ${CMAKE_CURRENT_LIST_DIR}/store_helper.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A journal writer for the recovery journal tests, killed while it writes.
 //   journal_helper write <database>  writes topic 1 over and over, version 1, 2,
 //                                    ...: saved at even versions, typed at odd

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A separate process for the store tests.
 //   store_helper crash <file>  writes, checkpoints, writes more, prints "ready"
 //                              and waits to be killed

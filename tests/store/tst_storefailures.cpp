@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store when the file cannot take a write: a full disk (injected through a
 // file-system layer of SQLite's that fails writes on demand), another program
 // holding a lock, and the copy that is the way out when the file is gone.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end runs of the real Jotwell with topic windows: a copy of the
 # executable with its database beside it, a temporary home, a private X server
 # and trayer for a system tray. Text is typed and words are double-clicked in

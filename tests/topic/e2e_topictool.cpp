@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helper of the topic end-to-end runs: reads what Jotwell stored, with the real
 // store and RTF reader, so the script needs no SQLite shell.
 //   e2e_topictool topics <db>              one "namespace:title" line per topic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cut, copy and paste of topic viewers through the real (in-process)
 // clipboard: what a copy offers, a copy pasted into another viewer, and
 // pastes of what other programs put there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files embedded in topics: File Object puts a file into the topic's RTF as a
 // package object that comes back byte for byte after saving and reopening;
 // the file opens from a private temporary copy and saves elsewhere; files

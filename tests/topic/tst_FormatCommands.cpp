@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formatting commands of a topic window on a real viewer: what each one
 // does to the text, that the result is written and read back identically by
 // the RTF writer and reader, and that each is one undo step.

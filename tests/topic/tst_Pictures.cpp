@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures in topics: Image From File with its formats and failures, and
 // resizing with the mouse and the context menu, each kept by the RTF.
 #include "TestOpener.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The topic viewer: real double-clicks on words, the Alt rule, web addresses.
 #include "TestOpener.h"
 

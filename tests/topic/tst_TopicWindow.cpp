@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Topic windows, their tabs and the registries, on real widgets and a real store.
 #include "TestOpener.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where topic windows go: the cascade of new windows and the rule that keeps a
 // restored window where the user can reach it, over layouts of screens.
 #include "topic/core/WindowPlacement.h"

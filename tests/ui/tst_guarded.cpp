@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guard around every handler, and the action factory every window uses.
 #include "ui/Guarded.h"
 #include "ui/MakeAction.h"

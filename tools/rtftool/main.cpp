@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rtftool: reads RTF files with the project's reader and writer.
 //   rtftool text FILE            plain text, one line per paragraph
 //   rtftool plain FILE           the same from the plain-text extractor (no document),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A file embedded in RTF as an OLE package object, the way rich-edit controls

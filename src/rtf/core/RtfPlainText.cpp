@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rtf/core/RtfPlainText.h"
 
 #include "rtf/core/CodePage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Splits RTF bytes into tokens. It knows RTF's lexical rules only: braces,

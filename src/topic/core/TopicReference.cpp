@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "topic/core/TopicReference.h"
 
 TTopicReference SplitReference(const QString &reference, const QString &defaultNamespace) {

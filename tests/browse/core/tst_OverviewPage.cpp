@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The namespace overview's model and page, without widgets.
 #include "browse/core/NamespaceModel.h"
 #include "browse/core/OverviewPage.h"

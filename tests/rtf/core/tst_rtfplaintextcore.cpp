@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain-text extractor on its own, in the core library (no Qt Gui): what
 // a reader sees of RTF, with the options for list labels and object marks.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RTF tokenizer: RTF's lexical rules alone, in the core library.
 
 #include "rtf/core/RtfTokenizer.h"

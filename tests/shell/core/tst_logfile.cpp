@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity log file: line format, size limit and reading rules.
 #include "shell/core/LogFile.h"
 

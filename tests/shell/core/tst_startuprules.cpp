@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget-free start-up rules: session text layout, database choice, shipped
 // files, log file place, boolean text.
 #include "ExceptionText.h"

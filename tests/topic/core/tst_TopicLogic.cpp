@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Topic references and the link rule, without widgets.
 #include "topic/core/LinkRule.h"
 #include "topic/core/TopicReference.h"
