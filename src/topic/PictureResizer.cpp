@@ -47,7 +47,8 @@ bool IsCorner(int handle) {
 
 } // namespace
 
-TPictureResizer::TPictureResizer(QTextEdit *editor) : QObject(editor), FEditor(editor) {
+TPictureResizer::TPictureResizer(QTextEdit *editor)
+    : QObject(editor), FEditor(editor), FViewport(editor->viewport()) {
     setObjectName(QStringLiteral("PictureResizer"));
     editor->viewport()->installEventFilter(this);
     editor->viewport()->setMouseTracking(true);
@@ -230,7 +231,7 @@ void TPictureResizer::SelectionChanged() {
 }
 
 bool TPictureResizer::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != FEditor->viewport())
+    if (watched != FViewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -8,6 +8,7 @@
 class QMenu;
 class QPainter;
 class QTextEdit;
+class QWidget;
 
 // Resizing the pictures of a viewer. A click on a picture selects it; the
 // selected picture shows eight handles, and dragging one gives the picture a
@@ -53,6 +54,9 @@ private:
     void AskPictureScale(int pos);
 
     QTextEdit *FEditor;
+    // The editor's viewport, kept apart: events reach the filter while the
+    // editor is being destroyed, when it must no longer be called.
+    QWidget *FViewport;
     int FDragHandle = -1;
     int FDragPicture = -1;
     QPointF FDragStart;

@@ -5,6 +5,7 @@
 //
 // data/libreoffice-note.rtf is LibreOffice 7.4's RTF of data/libreoffice-note.html
 // (soffice --headless --convert-to rtf libreoffice-note.html).
+#include "DocumentChecks.h"
 #include "TestOpener.h"
 
 #include "store/Properties.h"
@@ -55,22 +56,6 @@ QTextCharFormat FormatOf(const QTextDocument *doc, const QString &text) {
         return QTextCharFormat();
     c.setPosition(c.selectionStart() + 1);
     return c.charFormat();
-}
-
-void CheckRoundTrip(const QTextDocument *doc) {
-    QTextDocument again;
-    rtf::ReadRtf(rtf::WriteRtf(doc), &again);
-    const QString diff = rtf::DocumentDifference(doc, &again);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
-}
-
-QList<QTextImageFormat> Images(const QTextDocument *doc) {
-    QList<QTextImageFormat> images;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                images.append(it.fragment().charFormat().toImageFormat());
-    return images;
 }
 
 } // namespace

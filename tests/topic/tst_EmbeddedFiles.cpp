@@ -3,6 +3,7 @@
 // package object that comes back byte for byte after saving and reopening;
 // the file opens from a private temporary copy and saves elsewhere; files
 // over 50 MB are refused.
+#include "DocumentChecks.h"
 #include "TestOpener.h"
 
 #include "store/Properties.h"
@@ -57,13 +58,6 @@ int FirstObject(const QTextDocument *doc) {
             return pos;
     }
     return -1;
-}
-
-void CheckRoundTrip(const QTextDocument *doc) {
-    QTextDocument again;
-    rtf::ReadRtf(rtf::WriteRtf(doc), &again);
-    const QString diff = rtf::DocumentDifference(doc, &again);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The formatting commands of a topic window on a real viewer: what each one
 // does to the text, that the result is written and read back identically by
 // the RTF writer and reader, and that each is one undo step.
+#include "DocumentChecks.h"
 #include "TestOpener.h"
 
 #include "store/Properties.h"
@@ -107,13 +108,6 @@ void Select(QTextEdit *viewer, const QString &text) {
         c = viewer->document()->find(text);
     QVERIFY2(!c.isNull(), qPrintable(text));
     viewer->setTextCursor(c);
-}
-
-void CheckRoundTrip(const QTextDocument *doc) {
-    QTextDocument again;
-    rtf::ReadRtf(rtf::WriteRtf(doc), &again);
-    const QString diff = rtf::DocumentDifference(doc, &again);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 } // namespace

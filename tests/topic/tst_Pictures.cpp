@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures in topics: Image From File with its formats and failures, and
 // resizing with the mouse and the context menu, each kept by the RTF.
+#include "DocumentChecks.h"
 #include "TestOpener.h"
 
 #include "store/Properties.h"
@@ -47,22 +48,6 @@ QImage Picture(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(30, 120, 200));
     return img;
-}
-
-void CheckRoundTrip(const QTextDocument *doc) {
-    QTextDocument again;
-    rtf::ReadRtf(rtf::WriteRtf(doc), &again);
-    const QString diff = rtf::DocumentDifference(doc, &again);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
-}
-
-QList<QTextImageFormat> Images(const QTextDocument *doc) {
-    QList<QTextImageFormat> images;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                images.append(it.fragment().charFormat().toImageFormat());
-    return images;
 }
 
 } // namespace
