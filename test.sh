@@ -22,11 +22,12 @@ step() {
 
 if $ci; then
     # shellcheck disable=SC2086
-    step "packages" jotwell_install_packages $JOTWELL_CI_PACKAGES
+    step "packages" jotwell_install_packages $JOTWELL_TEST_PACKAGES $JOTWELL_CI_PACKAGES
     step "formatting" jotwell_check_format
     extra=(-DJOTWELL_WERROR=ON)
 else
-    step "packages" jotwell_install_packages
+    # shellcheck disable=SC2086
+    step "packages" jotwell_install_packages $JOTWELL_TEST_PACKAGES
     extra=()
 fi
 

@@ -54,13 +54,13 @@ function(jotwell_layer name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE jotwell_production)
 endfunction()
 
-# Data files that ship beside the executable.
+# Data files that ship beside the executable in the build folder (an installed
+# build has them in <prefix>/share/jotwell, cmake/Install.cmake).
 function(jotwell_copy_resources target)
   foreach(f ReleaseNotes.html)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different
               ${PROJECT_SOURCE_DIR}/resources/${f} $<TARGET_FILE_DIR:${target}>/${f})
-    install(FILES ${PROJECT_SOURCE_DIR}/resources/${f} DESTINATION share/jotwell)
   endforeach()
 endfunction()
 

@@ -3,7 +3,10 @@
 # and the tests need are installed, and configures and builds the project.
 # shellcheck shell=bash
 
-JOTWELL_PACKAGES="cmake g++ make qt6-base-dev libsqlite3-dev fonts-dejavu-core xvfb xauth trayer xdotool"
+JOTWELL_PACKAGES="cmake g++ make qt6-base-dev qt6-svg-dev libsqlite3-dev fonts-dejavu-core xvfb xauth trayer xdotool"
+# What the tests need besides: the desktop's validators of the installed
+# desktop entries and AppStream file, and dpkg-shlibdeps for the package test.
+JOTWELL_TEST_PACKAGES="desktop-file-utils appstream dpkg-dev"
 # What CI needs besides: the formatting check. (The sanitizer runtimes come
 # with g++.)
 JOTWELL_CI_PACKAGES="clang-format"

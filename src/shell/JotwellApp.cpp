@@ -32,6 +32,9 @@ int RunJotwell(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Jotwell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Jotwell"));
+    // Links the windows to the installed desktop entry (its icon and name in
+    // the task list and the dock).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.jotwell.Jotwell"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(JotwellIcon());
 

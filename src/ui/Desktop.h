@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/Icons.h"
+
 #include <QFont>
-#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -29,13 +30,7 @@ QString ExecutableFolder();
 extern std::function<bool(const QUrl &url)> OpenUrlHook;
 extern std::function<int(const QString &program, const QString &workingDir)> StartProgramHook;
 
-// The program's icon (tray, windows, dialogs).
-QIcon JotwellIcon();
-// The font of the program's forms: Tahoma 8 pt (the platform substitutes its
-// sans-serif where Tahoma is missing).
+// The font of the program's forms: the desktop's standard user-interface font
+// and size, as every other program on the desktop uses. (Topic text keeps the
+// fonts its RTF names.)
 QFont FormFont();
-// An icon of the shared image list by its index: the desktop theme's icon when
-// it has one, else a small drawn glyph so that the menu never goes blank.
-QIcon ImageListIcon(int index);
-// QIcon::fromTheme(name), looked up once per name for the run.
-QIcon ThemeIcon(const QString &name);

@@ -10,7 +10,8 @@ class QWidget;
 
 // Makes one of a window's actions, as every window of the program does: the
 // object name (for tests), the caption, the hint as tool tip and status tip
-// (when there is one), the shortcut and the icon (when given). The action
+// (when there is one), the shortcut and the icon (when none is given, the one
+// ActionIcon() names for the action). The action
 // belongs to owner and is added to it. context says where its shortcut works:
 // Qt::WindowShortcut for a window's own commands (Save in a topic window),
 // Qt::ApplicationShortcut for the program's commands that every window

@@ -151,15 +151,15 @@ private slots:
             {nullptr, "", "", false, true, true, false},
             {"&Topic List", "Ctrl+T", "Show the topic list.", true, true, true, false},
             {"&Tag Manager...", "Ctrl+G", "Show the tag manager.", true, true, true, false},
-            {"&Hide", "Ctrl+H", "", false, true, true, false},
-            {"Un&hide", "Ctrl+H", "", false, false, false, false},
-            {"&Show Log", "", "", false, true, true, true},
+            {"&Hide", "Ctrl+H", "", true, true, true, false},
+            {"Un&hide", "Ctrl+H", "", true, false, false, false},
+            {"&Show Log", "", "", true, true, true, true},
             {"&Settings...", "", "General settings for this notes store.", true, true, true, false},
             {nullptr, "", "", false, true, true, false},
             {"&About...", "F1", "", true, true, true, false},
             {"&Release Notes", "", "", true, true, true, false},
             {nullptr, "", "", false, true, true, false},
-            {"&Quit", "", "Shut down Jotwell.", false, true, true, false},
+            {"&Quit", "", "Shut down Jotwell.", true, true, true, false},
         };
         const QList<QAction *> actions = form.popMenu->actions();
         QCOMPARE(actions.size(), qsizetype(std::size(expected)));
