@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/frmSettings.h"
 
+#include "dialogs/core/Autostart.h"
 #include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "topic/core/LinkRule.h"
 #include "ui/Guarded.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +58,7 @@ TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent) {
     layout->addSpacing(8);
     layout->addWidget(chkNamespaceWindows);
     layout->addWidget(chkLinkLetters);
+    CreateAutostart(layout);
     layout->addStretch();
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -80,6 +83,7 @@ void TfrmSettings::FormShow() {
                                     QStringLiteral("yes"));
     chkLinkLetters->setChecked(LinkLettersFromValue(Settings().Value(SettingKeys::LinkLetters)) ==
                                TLinkLetters::Unicode);
+    AutostartShow();
     // Start on the choice, so that Return presses OK.
     (cbNewTab->isChecked() ? cbNewTab : cbNewWindow)->setFocus();
 }
@@ -103,7 +107,27 @@ void TfrmSettings::btnOKClick() {
             SaveSettings();
         },
         this);
+    guarded([this] { AutostartApply(); }, this);
     // The choices are in effect even when the file could not be written; it is
     // written again when the program ends.
     accept();
+}
+
+void TfrmSettings::CreateAutostart(QBoxLayout *layout) {
+    AutostartConfigFolder = UserConfigFolder();
+    AutostartExecutable = QCoreApplication::applicationFilePath();
+    chkAutostart = new QCheckBox(QStringLiteral("Start Jotwell when I log in"), this);
+    chkAutostart->setObjectName(QStringLiteral("chkAutostart"));
+    layout->addSpacing(8);
+    layout->addWidget(chkAutostart);
+}
+
+void TfrmSettings::AutostartShow() {
+    // The entry may have been added or removed outside Jotwell since.
+    chkAutostart->setChecked(AutostartEnabled(AutostartConfigFolder));
+}
+
+void TfrmSettings::AutostartApply() {
+    if (chkAutostart->isChecked() != AutostartEnabled(AutostartConfigFolder))
+        SetAutostart(AutostartConfigFolder, chkAutostart->isChecked(), AutostartExecutable);
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -23,8 +24,14 @@ public:
     QRadioButton *cbNewTab = nullptr;
     QCheckBox *chkNamespaceWindows = nullptr;
     QCheckBox *chkLinkLetters = nullptr;
+    QCheckBox *chkAutostart = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
+
+    // Where the login entry is written (the user's configuration folder) and
+    // the program it starts (this one); tests point them elsewhere.
+    QString AutostartConfigFolder;
+    QString AutostartExecutable;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -32,4 +39,9 @@ protected:
 private:
     void FormShow();
     void btnOKClick();
+    // "Start Jotwell when I log in": made, shown and applied apart from the
+    // settings file's choices, since its state is the login entry itself.
+    void CreateAutostart(QBoxLayout *layout);
+    void AutostartShow();
+    void AutostartApply();
 };

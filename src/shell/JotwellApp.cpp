@@ -74,6 +74,10 @@ int RunJotwell(int argc, char *argv[]) {
         if (!frmMain.Started() || frmMain.Closed())
             return;
         guarded([&frmMain] {
+            // Hidden windows come back first: without a tray this is the way
+            // back after Hide.
+            if (frmMain.aUnhide->isEnabled())
+                frmMain.aUnhideExecute();
             frmMain.aHomeExecute();
             frmMain.TrayIconClick();
         });

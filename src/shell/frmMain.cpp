@@ -24,6 +24,7 @@
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
 #include "ui/MakeAction.h"
+#include "ui/MenuButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,7 @@ void TfrmMain::CreateTray() {
 
     TrayIcon = new QSystemTrayIcon(JotwellIcon(), this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(QStringLiteral("Jotwell"));
     connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
                    [this](QSystemTrayIcon::ActivationReason reason) {
                        if (FTrayResponsive && reason == QSystemTrayIcon::Trigger)
@@ -312,7 +314,16 @@ void TfrmMain::OpenReference(const QString &ref, const QString &ns, bool newWind
 }
 
 TfrmTopic *TfrmMain::NewTopicWindow() {
-    return FTopicWindows->NewWindow(*this);
+    TfrmTopic *window = FTopicWindows->NewWindow(*this);
+    AddProgramMenu(window);
+    return window;
+}
+
+void TfrmMain::AddProgramMenu(TfrmTopic *window) {
+    // Without a system tray (GNOME's own desktop) the tray menu is out of
+    // reach: every topic window then carries it as a menu button instead.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        AddMenuButton(window->tbEdit, popMenu, "tbProgramMenu", QStringLiteral("Jotwell menu"));
 }
 
 TNotesStore &TfrmMain::NotesStore() {

@@ -152,6 +152,7 @@ protected:
 private:
     void CreateActions();
     void CreateTray();
+    void AddProgramMenu(TfrmTopic *window);
     void EnsureLogWindow();
     void SetTrayResponsive(bool responsive);
     bool ChooseAndOpenDatabase();
