@@ -138,4 +138,32 @@ else
 fi
 pass "quit"
 stop_tray
+
+# ---------------------------------------------------------------------------
+# The same again without a system tray: Home comes back from the session, and
+# the menu button at the right end of its toolbar holds the tray menu, whose
+# Quit ends Jotwell with the whole shutdown.
+SCENARIO=no-tray
+: >"$LOG"
+"$PREFIX/bin/Jotwell" >"$T/stdout.txt" 2>&1 &
+JPID=$!
+PIDS+=("$JPID")
+if wait_for 15 window_exists "Home" && wait_for 10 log_has "Restoring sessing"; then
+    sleep 0.5
+    WIN=$(window_named "Home")
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    before=$(visible_jotwell_windows)
+    xdotool mousemove $((X + WIDTH - 14)) $((Y + 13)) click 1
+    wait_for 5 windows_changed "$before" || fail "no menu opened under the menu button"
+    sleep 0.3
+    xdotool key q
+    wait_exit "$JPID" 15
+    status=$?
+    [ "$status" = 0 ] || fail "exit status $status: $(head -c 500 "$T/stdout.txt")"
+    log_has "Session End" || fail "no clean shutdown: $(tr '\r' ' ' <"$LOG")"
+else
+    fail "no Home window without a tray: $(tr '\r' ' ' <"$LOG" 2>/dev/null)"
+    kill "$JPID" 2>/dev/null
+fi
+pass "the menu button's Quit ends Jotwell"
 exit $FAILED
