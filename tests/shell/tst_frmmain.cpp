@@ -184,7 +184,7 @@ private slots:
         // Inert until start-up has finished: no menu, and clicks are not handled.
         QVERIFY(!form.TrayIcon->contextMenu());
         QVERIFY(!form.TrayResponsive());
-        QVERIFY(form.TrayIcon->toolTip().isEmpty());
+        QCOMPARE(form.TrayIcon->toolTip(), QStringLiteral("Jotwell"));
         QCOMPARE(form.tCommit->interval(), 360000);
         QVERIFY(form.tCommit->isActive());
         QCOMPARE(form.Timer1->interval(), 100);
