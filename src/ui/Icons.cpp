@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -16,7 +17,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 
 namespace {
 

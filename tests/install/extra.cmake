@@ -17,7 +17,9 @@ if(TARGET Jotwell)
     TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS "install;e2e" RUN_SERIAL TRUE)
   # Not an X run, but like the end-to-end runs it works on the finished build
   # with outside tools (cpack, dpkg-shlibdeps), so the sanitizer pass skips it.
+  # cpack first brings the build up to date, which must not happen while other
+  # tests run the programs it would link: it runs alone.
   add_test(NAME e2e_package
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_package.sh ${PROJECT_BINARY_DIR} ${with_convert})
-  set_tests_properties(e2e_package PROPERTIES TIMEOUT 600 LABELS "install;e2e")
+  set_tests_properties(e2e_package PROPERTIES TIMEOUT 600 LABELS "install;e2e" RUN_SERIAL TRUE)
 endif()
