@@ -53,8 +53,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Jotwell developers")
 set(CPACK_PACKAGE_CONTACT "The Jotwell developers <${JOTWELL_SUPPORT_ADDRESS}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal note wiki that lives in the system tray")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Jotwell keeps all of your notes in one SQLite file. Double-click a word in a note and it becomes a link that opens the note of that name, creating it the first time, so that your notes grow into a small wiki of their own. JotwellConvert imports an old folder of RTF topic files.")
+# Lines of the package's long description, as Debian wraps them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Jotwell keeps all of your notes in one SQLite file. Double-click a word in"
+  "a note and it becomes a link that opens the note of that name, creating it"
+  "the first time, so that your notes grow into a small wiki of their own."
+  "JotwellConvert imports an old folder that holds one RTF file per note.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
