@@ -148,14 +148,30 @@ SCENARIO=no-tray
 "$PREFIX/bin/Jotwell" >"$T/stdout.txt" 2>&1 &
 JPID=$!
 PIDS+=("$JPID")
-if wait_for 15 window_exists "Home" && wait_for 10 log_has "Restoring sessing"; then
-    sleep 0.5
+# open_program_menu: clicks the menu button at the right end of Home's toolbar.
+open_program_menu() {
     WIN=$(window_named "Home")
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
     before=$(visible_jotwell_windows)
     xdotool mousemove $((X + WIDTH - 14)) $((Y + 13)) click 1
     wait_for 5 windows_changed "$before" || fail "no menu opened under the menu button"
     sleep 0.3
+}
+home_hidden() { ! window_exists "Home"; }
+if wait_for 15 window_exists "Home" && wait_for 10 log_has "Restoring sessing"; then
+    sleep 0.5
+    # Hide (the fourth item: Home, Topic List, Tag Manager, Hide), then the
+    # way back without a tray: starting Jotwell again.
+    open_program_menu
+    xdotool key Down Down Down Down Return
+    wait_for 5 home_hidden || fail "Hide left Home on the screen"
+    "$PREFIX/bin/Jotwell" >"$T/second.txt" 2>&1
+    status=$?
+    [ "$status" = 0 ] || fail "the second start ended with $status: $(head -c 300 "$T/second.txt")"
+    wait_for 10 window_exists "Home" || fail "starting Jotwell again did not bring Home back"
+    pass "after Hide, starting Jotwell again brings Home back"
+    sleep 0.5
+    open_program_menu
     xdotool key q
     wait_exit "$JPID" 15
     status=$?
