@@ -9,6 +9,8 @@
 class QAction;
 class TNotesStore;
 class TfrmInsertChar;
+class TfrmNew;
+class TfrmRename;
 
 // What topic windows, viewers and the overview need of the program's main
 // form, which implements it and owns the store and the topic window registry.
@@ -34,6 +36,13 @@ public:
     virtual QAction *AboutAction() { return nullptr; }
     // The Insert Character dialog of the run; without one the command does nothing.
     virtual TfrmInsertChar *InsertCharDialog() { return nullptr; }
+    // The New Note and Rename / Move dialogs of the run; without them the
+    // commands do nothing.
+    virtual TfrmNew *NewNoteDialog() { return nullptr; }
+    virtual TfrmRename *RenameDialog() { return nullptr; }
+    // Lists the topics again in the topic list when it is shown (after a
+    // rename, which the store does not report).
+    virtual void RefreshVisibleTopicList() {}
 
 protected:
     ~ITopicOpener() = default;

@@ -4,6 +4,10 @@
 #include <utility>
 
 void TTopicEntries::SetEntries(QStringList entries) {
+    // The same entries again (a refresh that found nothing new) leave the
+    // view as it is: its selection, its scroll position, a click under way.
+    if (entries == FEntries)
+        return;
     beginResetModel();
     FEntries = std::move(entries);
     ApplyFilter(false);

@@ -86,3 +86,15 @@ bool ReadBooleanValue(const QString &value) {
 QString BooleanText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
+
+bool IsBlankSelection(const QString &text) {
+    for (QChar c : text)
+        if (c.unicode() > 0x20)
+            return false;
+    return true;
+}
+
+QString TitleOfLine(const QString &line) {
+    const qsizetype eq = line.lastIndexOf(QLatin1Char('='));
+    return eq < 0 ? line : line.left(eq);
+}

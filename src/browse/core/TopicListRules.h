@@ -46,3 +46,9 @@ int ReadIntegerValue(const QString &value);
 bool ReadBooleanValue(const QString &value);
 // Boolean text as the window writes it: "True" or "False".
 QString BooleanText(bool value);
+
+// A selection text that holds nothing but blanks and control characters.
+bool IsBlankSelection(const QString &text);
+
+// The title of a "title=id" line of the store's lists.
+QString TitleOfLine(const QString &line);

@@ -167,6 +167,8 @@ void TestTopicListRules::selectionMeansAll() {
     QVERIFY(!SelectionMeansAll("Default,Work"));
     QVERIFY(!SelectionMeansAll("A,L,L"));
     QVERIFY(!SelectionMeansAll(""));
+    QVERIFY(IsBlankSelection(" \t\x01 "));
+    QVERIFY(!IsBlankSelection(" Work "));
 }
 
 void TestTopicListRules::logLines() {
@@ -186,6 +188,8 @@ void TestTopicListRules::entryNames() {
     QCOMPARE(NamespaceListing("default").Prefix, QString("default:"));
     QCOMPARE(NamespaceListing("default").StoreName, QString("default"));
     QCOMPARE(NamespaceListing("Work & Play").Prefix, QString("Work & Play:"));
+    QCOMPARE(TitleOfLine("a=b=12"), QString("a=b"));
+    QCOMPARE(TitleOfLine("=3"), QString());
 }
 
 void TestTopicListRules::altRule_data() {
