@@ -87,17 +87,19 @@ void TfrmTopicsList::CreateLayout() {
     Label2->move(8, 16);
     Label2->adjustSize();
 
-    // Two arrows at one place: one collapses the panel, the other expands it.
+    // Two arrows at one place, after the title: one collapses the panel, the
+    // other expands it.
+    const int arrowX = std::max(75, lblFilterTitle->geometry().right() + 3);
     imgCollapse = new QToolButton(pnlFilter);
     imgCollapse->setObjectName(QStringLiteral("imgCollapse"));
     imgCollapse->setArrowType(Qt::UpArrow);
     imgCollapse->setAutoRaise(true);
-    imgCollapse->setGeometry(75, 2, 17, 9);
+    imgCollapse->setGeometry(arrowX, 2, 17, 9);
     imgExpand = new QToolButton(pnlFilter);
     imgExpand->setObjectName(QStringLiteral("imgExpand"));
     imgExpand->setArrowType(Qt::DownArrow);
     imgExpand->setAutoRaise(true);
-    imgExpand->setGeometry(75, 2, 17, 9);
+    imgExpand->setGeometry(arrowX, 2, 17, 9);
     imgExpand->setVisible(false);
     connectGuarded(imgCollapse, &QToolButton::clicked, this, [this] { imgCollapseClick(); });
     connectGuarded(imgExpand, &QToolButton::clicked, this, [this] { imgExpandClick(); });
@@ -153,6 +155,8 @@ void TfrmTopicsList::CreateLayout() {
                    [this](const QModelIndex &index) { lbTopicsDblClick(index.row()); });
     layout->addWidget(lbTopics, 1);
     pnlFilterResize();
+    // Shown, the window takes typing into its filter line.
+    eTypeFilter->setFocus();
 }
 
 void TfrmTopicsList::FormCreate() {

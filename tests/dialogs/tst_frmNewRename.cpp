@@ -179,7 +179,8 @@ private slots:
             FNew->cbNamespace->lineEdit()->clear();
             QTest::keyClicks(FNew->cbNamespace->lineEdit(), "work");
             FNew->eTopicFile->setText("Plans");
-            QTest::mouseClick(FNew->btnOK, Qt::LeftButton);
+            // Return in the namespace field presses OK.
+            QTest::keyClick(FNew->cbNamespace->lineEdit(), Qt::Key_Return);
         });
         w->aNew->trigger();
         QCOMPARE(FOpener->NewTopics.last(), QString("work:Plans"));
