@@ -46,7 +46,15 @@ void TCheckedComboBox::ClearItems() {
 
 void TCheckedComboBox::SetItems(const QStringList &names) {
     const bool hadText = !FSelection.Text().isEmpty();
+    const bool sameNames = names == FSelection.Items();
     FSelection.SetItems(names);
+    if (sameNames) {
+        // A refresh that found the same namespaces: only the marks go.
+        ShowMarks();
+        if (hadText)
+            emit Change();
+        return;
+    }
     FModel->clear();
     for (const QString &name : names) {
         auto *item = new QStandardItem(name);

@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,11 +48,8 @@ TfrmTopicsList::TfrmTopicsList(ITopicOpener &opener, QWidget *parent)
     // ends creation early still leaves a panel that expands again.
     FFilterHeight = pnlFilter->height();
 
-    // A visible list follows new and deleted topics and new tags.
-    FStoreEvents = FOpener.NotesStore().Events().Subscribe([this](const TStoreEvent &event) {
-        if (event.Kind != TStoreEvent::TKind::NewNamespace && isVisible())
-            RefreshList();
-    });
+    FStoreEvents = FOpener.NotesStore().Events().Subscribe(
+        [this](const TStoreEvent &event) { StoreEvent(event); });
     // A bad stored value is shown; the window is still made, and its first
     // activation fills the selector and the list.
     guarded([this] { FormCreate(); });
@@ -159,6 +155,29 @@ void TfrmTopicsList::CreateLayout() {
     eTypeFilter->setFocus();
 }
 
+void TfrmTopicsList::StoreEvent(const TStoreEvent &event) {
+    switch (event.Kind) {
+    case TStoreEvent::TKind::NewTopic:
+        if (FTopics.IsLoaded()) {
+            bool create = false;
+            FTopics.AddTopic(event.Namespace, event.Title,
+                             FOpener.NotesStore().GetTopicID(event.Namespace, event.Title, create));
+        }
+        break;
+    case TStoreEvent::TKind::DeleteTopic:
+        // Which of two topics of one name went is not said: read them again.
+        FTopics.Invalidate();
+        break;
+    case TStoreEvent::TKind::NewNamespace:
+        return;
+    case TStoreEvent::TKind::NewTag:
+        break;
+    }
+    // A visible list follows new and deleted topics and new tags.
+    if (isVisible())
+        RefreshList();
+}
+
 void TfrmTopicsList::FormCreate() {
     TPropertiesList *properties = Properties();
     auto has = [properties](QLatin1String key) { return properties && properties->HasKey(key); };
@@ -233,27 +252,20 @@ void TfrmTopicsList::aFilterExecute() {
     if (IsBlankSelection(cbNamespaces->Text()) && !AllMode())
         aAllNamespacesExecute();
 
-    // Every namespace's topics in one pass over the store, as ListTopics gives
-    // each of them: a namespace at a time would read the whole topic table
+    // Every namespace's topics come from one pass over the store, kept
+    // current since: a namespace at a time would read the whole topic table
     // once for each.
-    QHash<QString, QStringList> topicsOf;
-    for (TNotesStore::TNamespaceTopics &ns : FOpener.NotesStore().ListTopicsByNamespace())
-        topicsOf.insert(ns.Namespace, std::move(ns.Topics));
+    if (!FTopics.IsLoaded())
+        FTopics.Load(FOpener.NotesStore());
 
     QStringList entries;
     const TCheckedSelection &selection = cbNamespaces->Selection();
     const bool all = AllMode();
     for (qsizetype i = 0; i < selection.Count(); ++i) {
-        if (!all && !selection.IsChecked(i))
-            continue;
         // Entries grouped by namespace in the selector's order; within one,
         // in the store's order.
-        const TNamespaceListing listing = NamespaceListing(selection.Item(i));
-        const auto found = topicsOf.constFind(listing.StoreName);
-        if (found == topicsOf.constEnd())
-            continue;
-        for (const QString &line : *found)
-            entries.append(listing.Prefix + TitleOfLine(line));
+        if (all || selection.IsChecked(i))
+            entries.append(FTopics.EntriesOf(selection.Item(i)));
     }
     FEntries->SetEntries(std::move(entries));
     if (!FEntries->Filter().isEmpty() && FEntries->rowCount() > 0)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "browse/core/ListedTopics.h"
 #include "store/StoreSubscription.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ class QPushButton;
 class QToolButton;
 class TCheckedComboBox;
 class TTopicEntries;
+struct TStoreEvent;
 
 // The topic list: a small tool window that stays on top, lists the topics of
 // the namespaces the user has chosen, and opens one on a double-click. A
@@ -35,6 +37,9 @@ public:
     void RefreshList();
     // Writes the "list." keys as closing does; the window stays as it is.
     void FormClose();
+    // The store changed in a way its events do not tell (a rename): the next
+    // refresh reads every topic again.
+    void ForgetTopics() { FTopics.Invalidate(); }
 
     // The steps of the window, for the program and for tests.
     void ListOptions();
@@ -81,10 +86,12 @@ private:
     void eTypeFilterChange(const QString &text);
     void MoveCurrent(int step);
     void OpenCurrent();
+    void StoreEvent(const TStoreEvent &event);
 
     ITopicOpener &FOpener;
     TTopicEntries *FEntries;
     TStoreSubscription FStoreEvents;
+    TListedTopics FTopics;
     bool FAltDown = false;
     int FFilterHeight = 0;
     QString FSavedNamespaces;

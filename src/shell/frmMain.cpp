@@ -442,7 +442,10 @@ void TfrmMain::aTopicListExecute() {
 }
 
 void TfrmMain::RefreshVisibleTopicList() {
-    if (FTopicsList && FTopicsList->isVisible())
+    if (!FTopicsList)
+        return;
+    FTopicsList->ForgetTopics();
+    if (FTopicsList->isVisible())
         FTopicsList->RefreshList();
 }
 

@@ -40,8 +40,8 @@ public:
     // commands do nothing.
     virtual TfrmNew *NewNoteDialog() { return nullptr; }
     virtual TfrmRename *RenameDialog() { return nullptr; }
-    // Lists the topics again in the topic list when it is shown (after a
-    // rename, which the store does not report).
+    // The store's topics changed in a way its events do not tell (a rename):
+    // the topic list reads them again, at once when it is shown.
     virtual void RefreshVisibleTopicList() {}
 
 protected:

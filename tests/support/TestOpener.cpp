@@ -33,7 +33,10 @@ void TTestOpener::OpenReference(const QString &ref, const QString &ns, bool newW
 
 void TTestOpener::RefreshVisibleTopicList() {
     ++ListRefreshRequests;
-    if (TopicsList && TopicsList->isVisible())
+    if (!TopicsList)
+        return;
+    TopicsList->ForgetTopics();
+    if (TopicsList->isVisible())
         TopicsList->RefreshList();
 }
 
