@@ -12,6 +12,17 @@ bool LineBefore(const QString &a, const QString &b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
+// The store keeps a title that reads as a number as that number ("1.0" comes
+// back as "1"): such a title is not listed as it was given. Any title made
+// only of what a number may hold counts.
+bool MayBeStoredAsNumber(const QString &title) {
+    static const QString numberChars = QStringLiteral("0123456789+-. \t\r\neEiInNfFaAtTyY");
+    for (QChar c : title)
+        if (!numberChars.contains(c))
+            return false;
+    return true;
+}
+
 QString DisplayItemOf(const QString &ns) {
     return ns.isEmpty() ? DefaultNamespaceItem() : ns;
 }
@@ -34,6 +45,10 @@ void TListedTopics::Invalidate() {
 void TListedTopics::AddTopic(const QString &ns, const QString &title, int id) {
     if (!FLoaded)
         return;
+    if (id < 0 || MayBeStoredAsNumber(title) || (!ns.isEmpty() && MayBeStoredAsNumber(ns))) {
+        Invalidate();
+        return;
+    }
     QStringList &lines = FLines[ns];
     const QString line = title + QLatin1Char('=') + QString::number(id);
     // No two lines are equal (the ids differ), so the new one has one place.

@@ -21,7 +21,8 @@ public:
     // Forgets everything; the next use reads the store again.
     void Invalidate();
     // A topic the store has just made (its id the largest so far): goes where
-    // the store's sorting puts it.
+    // the store's sorting puts it. A title the store may keep as a number, or
+    // an unknown id, makes it read everything again instead.
     void AddTopic(const QString &ns, const QString &title, int id);
 
     // The entries a selector item lists: its prefix and each title, in order.

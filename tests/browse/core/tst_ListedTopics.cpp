@@ -17,9 +17,10 @@ private slots:
     void followsNewTopicsLikeTheStore() {
         QTemporaryDir dir;
         TNotesStore store(dir.filePath("notes.jdb"));
-        const QStringList titles{"a",  "A b", "a=b", "a b", "ä",   "Ab",  "b", "B=",
-                                 "a1", "A",   "a-",  "Z",   "é=é", "ab=", "",  "Zoo & Co"};
-        const QStringList namespaces{"", "Work", "work", "Ärger", "Default"};
+        const QStringList titles{
+            "a",  "A b", "a=b", "a b", "ä", "Ab",       "b",   "B=",   "a1", "A",
+            "a-", "Z",   "é=é", "ab=", "",  "Zoo & Co", "1.0", " 007", "1e3"};
+        const QStringList namespaces{"", "Work", "work", "Ärger", "Default", "2.50"};
         TListedTopics copy;
         auto add = [&](const QString &ns, const QString &title) {
             bool create = true;
@@ -35,6 +36,9 @@ private slots:
                 titles.at(random.bounded(int(titles.size()))) + QString::number(random.bounded(3)));
             if (i % 20 != 19)
                 continue;
+            // A number-like title made it read the store again.
+            if (!copy.IsLoaded())
+                copy.Load(store);
             for (const TNotesStore::TNamespaceTopics &ns : store.ListTopicsByNamespace())
                 QCOMPARE(copy.LinesOf(ns.Namespace), ns.Topics);
         }
