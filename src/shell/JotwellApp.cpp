@@ -92,10 +92,11 @@ int RunJotwell(int argc, char *argv[]) {
     case TfrmMain::TStartup::Started:
         break;
     }
+    // The dialogs of the run, in the order the program has always made them.
     frmMain.frmSettings();
-    // TODO: create the Rename dialog here, before Insert Character.
+    frmMain.RenameDialog();
     frmMain.InsertCharDialog();
-    // TODO: create the New Note dialog here, after Insert Character.
+    frmMain.NewNoteDialog();
     const int status = QApplication::exec();
     return SaveSettingsAndEnd(status);
 }

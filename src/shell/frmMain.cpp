@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/frmMain.h"
 
+#include "browse/frmTopicsList.h"
 #include "dialogs/frmAbout.h"
 #include "dialogs/frmFirstLaunch.h"
 #include "dialogs/frmInsertChar.h"
+#include "dialogs/frmNew.h"
+#include "dialogs/frmRename.h"
 #include "dialogs/frmSettings.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
@@ -82,6 +85,7 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    FTopicsList.reset();
     FTopicWindows.reset();
     // A run that ended without shutdown (a failed start-up) still closes the
     // store: it commits nothing new but its own cleanup.
@@ -121,7 +125,7 @@ void TfrmMain::CreateActions() {
         connectGuarded(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     bind(aHome, &TfrmMain::aHomeExecute);
-    // TODO: aTopicList opens the topic list window once it exists.
+    bind(aTopicList, &TfrmMain::aTopicListExecute);
     // aTagManager is bound to nothing: choosing it does nothing.
     bind(aHide, &TfrmMain::aHideExecute);
     bind(aUnhide, &TfrmMain::aUnhideExecute);
@@ -268,8 +272,8 @@ void TfrmMain::OpenStore() {
     FDatabaseLock = std::move(lock);
     FStoreOpened = true;
     // The views that show what the store holds subscribe to its events
-    // themselves: the Home window's overview when it is made, and (TODO(#11))
-    // the topic list.
+    // themselves: the Home window's overview when it is made, and the topic
+    // list.
     FStore->OnShowMessage = [](const QString &message) { ShowErrorBox(message); };
     FStore->OnTransactionLost = [this](int, const QString &detail) { TransactionLost(detail); };
 }
@@ -281,8 +285,8 @@ void TfrmMain::LoadProperties() {
 }
 
 void TfrmMain::CreateTopicList() {
-    // TODO: create the topic list window here (it reads its "list." keys from the
-    // properties list) once it exists.
+    // It reads its "list." keys from the properties list, loaded just before.
+    FTopicsList = std::make_unique<TfrmTopicsList>(*this);
 }
 
 void TfrmMain::RestoreSession() {
@@ -295,7 +299,8 @@ void TfrmMain::ApplyListVisible() {
     if (properties.Value(key).isEmpty())
         properties.SetValue(key, QStringLiteral("false"));
     if (ReadBooleanText(properties.Value(key))) {
-        // TODO: show the topic list window and bring it to the front once it exists.
+        FTopicsList->show();
+        FTopicsList->raise();
     }
 }
 
@@ -439,6 +444,22 @@ void TfrmMain::aHomeExecute() {
     OpenReference(QStringLiteral("Home"), QString(), false);
 }
 
+void TfrmMain::aTopicListExecute() {
+    if (!FTopicsList)
+        FTopicsList = std::make_unique<TfrmTopicsList>(*this);
+    FTopicsList->show();
+    FTopicsList->raise();
+    FTopicsList->activateWindow();
+}
+
+void TfrmMain::RefreshVisibleTopicList() {
+    if (!FTopicsList)
+        return;
+    FTopicsList->ForgetTopics();
+    if (FTopicsList->isVisible())
+        FTopicsList->RefreshList();
+}
+
 // ---- Window list, Hide and Unhide ----------------------------------------------
 
 TfrmTopic *TfrmMain::ActiveTopicWindow() const {
@@ -555,6 +576,18 @@ TfrmInsertChar *TfrmMain::InsertCharDialog() {
     if (!FInsertChar)
         FInsertChar = std::make_unique<TfrmInsertChar>();
     return FInsertChar.get();
+}
+
+TfrmRename *TfrmMain::RenameDialog() {
+    if (!FRename)
+        FRename = std::make_unique<TfrmRename>(*this);
+    return FRename.get();
+}
+
+TfrmNew *TfrmMain::NewNoteDialog() {
+    if (!FNew)
+        FNew = std::make_unique<TfrmNew>(*this);
+    return FNew.get();
 }
 
 void TfrmMain::aSettingsExecute() {
@@ -724,7 +757,12 @@ void TfrmMain::FormClose() {
     if (!FClosed) {
         tCommit->stop();
         LogMessage(QStringLiteral("Jotwell shutting down"));
-        // TODO(#11): close the topic list window here; it writes its "list." keys.
+        // Closing the topic list writes its "list." keys, which go into the
+        // properties below.
+        if (FTopicsList) {
+            FTopicsList->FormClose();
+            FTopicsList->hide();
+        }
         LogMessage(QStringLiteral("Close open windows"));
         // Everything is saved and committed before a window closes: when the
         // file refuses the commit, the program is still as it was, and the

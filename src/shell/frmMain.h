@@ -21,6 +21,9 @@ class TDatabaseLock;
 class TNotesStore;
 class TfrmAbout;
 class TfrmInsertChar;
+class TfrmNew;
+class TfrmRename;
+class TfrmTopicsList;
 class TNewsRequest;
 class TfrmLog;
 class TfrmSettings;
@@ -99,6 +102,12 @@ public:
     QAction *AboutAction() override { return aAbout; }
     // The Insert Character dialog, made at start-up and kept for the run.
     TfrmInsertChar *InsertCharDialog() override;
+    // The New Note and Rename / Move dialogs, made at start-up and kept for the run.
+    TfrmNew *NewNoteDialog() override;
+    TfrmRename *RenameDialog() override;
+    // The topic list window, made by start-up; none before.
+    TfrmTopicsList *frmTopicsList() const { return FTopicsList.get(); }
+    void RefreshVisibleTopicList() override;
     // A new topic window at the end of the window list.
     TfrmTopic *NewTopicWindow();
 
@@ -128,6 +137,7 @@ public:
     void tCommitTimer();
     void TrayIconClick();
     void aHomeExecute();
+    void aTopicListExecute();
     void aHideExecute();
     void aUnhideExecute();
     void aShowLogExecute();
@@ -190,6 +200,9 @@ private:
     TNewsRequest *FNews = nullptr;
     std::unique_ptr<TfrmSettings> FSettings;
     std::unique_ptr<TfrmInsertChar> FInsertChar;
+    std::unique_ptr<TfrmRename> FRename;
+    std::unique_ptr<TfrmNew> FNew;
+    std::unique_ptr<TfrmTopicsList> FTopicsList;
     QString FDatabasePath;
     bool FTrayResponsive = false;
     bool FStarting = false;

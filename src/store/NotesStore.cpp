@@ -554,17 +554,16 @@ QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
         }
         SortTitleIdLines(nsLines);
 
-        TSQLiteTable topics =
-            FDatabase->Query(QStringLiteral("SELECT id, title, namespace FROM topic"));
+        // Row by row: a table of 100,000 topics is not held in memory twice.
         QHash<qint64, QStringList> linesOf;
-        for (; !topics.Eof(); topics.Next()) {
-            const TSQLiteTable::TValue &ns = topics.Field(2);
-            if (ns.IsNull)
-                continue;
-            linesOf[ns.Text.toLongLong()].append(QString::fromUtf8(topics.Field(1).Text) +
-                                                 QLatin1Char('=') +
-                                                 QString::fromUtf8(topics.Field(0).Text));
-        }
+        FDatabase->ForEachRow(QStringLiteral("SELECT id, title, namespace FROM topic"), {},
+                              [&](const TSQLiteStatement &row) {
+                                  if (row.ColumnIsNull(2))
+                                      return;
+                                  linesOf[row.ColumnText(2).toLongLong()].append(
+                                      QString::fromUtf8(row.ColumnText(1)) + QLatin1Char('=') +
+                                      QString::fromUtf8(row.ColumnText(0)));
+                              });
 
         QList<TNamespaceTopics> result;
         for (const QString &line : std::as_const(nsLines)) {

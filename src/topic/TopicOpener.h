@@ -9,6 +9,8 @@
 class QAction;
 class TNotesStore;
 class TfrmInsertChar;
+class TfrmNew;
+class TfrmRename;
 
 // What topic windows, viewers and the overview need of the program's main
 // form, which implements it and owns the store and the topic window registry.
@@ -34,6 +36,13 @@ public:
     virtual QAction *AboutAction() { return nullptr; }
     // The Insert Character dialog of the run; without one the command does nothing.
     virtual TfrmInsertChar *InsertCharDialog() { return nullptr; }
+    // The New Note and Rename / Move dialogs of the run; without them the
+    // commands do nothing.
+    virtual TfrmNew *NewNoteDialog() { return nullptr; }
+    virtual TfrmRename *RenameDialog() { return nullptr; }
+    // The store's topics changed in a way its events do not tell (a rename):
+    // the topic list reads them again, at once when it is shown.
+    virtual void RefreshVisibleTopicList() {}
 
 protected:
     ~ITopicOpener() = default;

@@ -2,6 +2,8 @@
 #include "topic/frmTopic.h"
 
 #include "browse/NamespaceVisualizer.h"
+#include "dialogs/frmNew.h"
+#include "dialogs/frmRename.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/PropertyKeys.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
@@ -149,7 +152,10 @@ void TfrmTopic::CreateActions() {
         aCloseTab, &QAction::triggered, this, [this] { aCloseTabExecute(); }, this);
     connectGuarded(
         aTopicDelete, &QAction::triggered, this, [this] { aTopicDeleteExecute(); }, this);
-    // aNew and aTopicRename get their handlers with the New Note and Rename / Move dialogs.
+    connectGuarded(
+        aNew, &QAction::triggered, this, [this] { aNewExecute(); }, this);
+    connectGuarded(
+        aTopicRename, &QAction::triggered, this, [this] { aTopicRenameExecute(); }, this);
 }
 
 void TfrmTopic::CreateLayout() {
@@ -512,6 +518,26 @@ void TfrmTopic::aCloseTabExecute() {
         return;
     }
     ShowTopic(TabCaption(next));
+}
+
+void TfrmTopic::aNewExecute() {
+    TfrmNew *dialog = FOpener.NewNoteDialog();
+    if (!dialog)
+        return;
+    // The new note goes to the namespace of the topic shown here, unless the
+    // user types another.
+    const TTopicViewer *viewer = CurrentViewer();
+    dialog->cbNamespace->setEditText(viewer ? viewer->Namespace() : QString());
+    dialog->exec();
+}
+
+void TfrmTopic::aTopicRenameExecute() {
+    TfrmRename *dialog = FOpener.RenameDialog();
+    TTopicViewer *viewer = CurrentViewer();
+    if (!dialog || !viewer)
+        return;
+    dialog->RenameTopic(viewer);
+    FOpener.RefreshVisibleTopicList();
 }
 
 void TfrmTopic::aTopicDeleteExecute() {

@@ -102,6 +102,8 @@ private:
     void aSaveExecute();
     void aCloseTabExecute();
     void aTopicDeleteExecute();
+    void aNewExecute();
+    void aTopicRenameExecute();
     void tsTabsClick(int index);
     void tsHomeTabsChange(int index);
     void ViewerChange(TTopicViewer *viewer);

@@ -8,6 +8,8 @@
 //   e2e_dbtool hold <db> <flag file>         keep a read transaction open on <db> while
 //                                            <flag file> exists; "holding" once it is open
 //   e2e_dbtool entries <recovery journal>    print how many topics the journal holds
+//   e2e_dbtool put <db> <ns> <title> <text>  store a topic with plain text (in RTF)
+//   e2e_dbtool topics <db>                   print "id|namespace|title" for every topic, by id
 // "text", "hold" and "entries" only read, on a connection of their own: they
 // may run beside Jotwell and see only what it has committed. Like any SQLite
 // reader they roll back what a killed writer left unfinished.
@@ -118,6 +120,36 @@ int Text(const QString &path, const QString &ns, const QString &title) {
     return 0;
 }
 
+int Topics(const QString &path) {
+    if (!Exists(path))
+        return 1;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 1;
+    auto print = [](void *, int n, char **values, char **) {
+        for (int i = 0; i < n; ++i)
+            std::printf(i + 1 < n ? "%s|" : "%s\n", values[i] ? values[i] : "");
+        return 0;
+    };
+    sqlite3_exec(db,
+                 "SELECT t.id, ifnull(n.title, ''), t.title FROM topic t LEFT JOIN namespace n "
+                 "ON n.id = t.namespace ORDER BY t.id;",
+                 print, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+int Put(const QString &path, const QString &ns, const QString &title, const QString &text) {
+    TNotesStore store(path);
+    QTextDocument doc;
+    doc.setPlainText(text);
+    bool create = true;
+    const int id = store.GetTopicID(ns, title, create);
+    store.SaveTopic(id, ns, title, rtf::WriteRtf(&doc), TTopicPos());
+    store.Checkpoint();
+    return 0;
+}
+
 int Hold(const QString &path, const QString &flag) {
     if (!Exists(path))
         return 1;
@@ -154,7 +186,8 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: e2e_dbtool make|meta|tables|text|hold|entries <db> ...\n");
+        std::fprintf(stderr,
+                     "usage: e2e_dbtool make|meta|tables|text|hold|entries|put|topics <db> ...\n");
         return 2;
     }
     try {
@@ -168,6 +201,10 @@ int main(int argc, char *argv[]) {
             return Hold(db, args.at(2));
         if (command == QStringLiteral("entries"))
             return Entries(db);
+        if (command == QStringLiteral("topics"))
+            return Topics(db);
+        if (command == QStringLiteral("put") && args.size() == 5)
+            return Put(db, args.at(2), args.at(3), args.at(4));
         if (command == QStringLiteral("make")) {
             TNotesStore store(db);
             for (const QString &pair : args.mid(2)) {

@@ -67,6 +67,10 @@ expect_status() {
 }
 
 START_LINES=("========= Jotwell starting up =========")
+# The topic list is made once the store is open: its items and stored selection.
+LIST_LINES=("ListOptions Default" "CheckOptions ")
+# The properties of a run that never showed the topic list.
+LIST_PROPERTIES=$'list.visible=False\r\nlist.l=0\r\nlist.t=0\r\nlist.w=155\r\nlist.h=337\r\nlist.namespaces.all=False\r'
 started_up() { log_has "Restoring sessing" && sleep 0.3; }
 
 SHUTDOWN=("Jotwell shutting down" "Close open windows" "Commit finished" "Session End")
@@ -101,10 +105,10 @@ if wait_for 15 started_up; then
     expect_status $? 0
     expect_log "${START_LINES[@]}" "Database value needs to be set" \
         "    Setting database to $DOCS/mynotes" @SERIAL \
-        "Attempting to open NotesStore at $DOCS/mynotes" "Restoring sessing" "${SHUTDOWN[@]}"
+        "Attempting to open NotesStore at $DOCS/mynotes" "${LIST_LINES[@]}" "Restoring sessing" "${SHUTDOWN[@]}"
     expect_settings "$DOCS/Jotwell3.ini" "OpenTopic=tab" "NamespaceWindows=yes" \
         "database=$DOCS/mynotes"
-    expect_meta "$DOCS/mynotes" properties $'list.visible=false\r'
+    expect_meta "$DOCS/mynotes" properties "$LIST_PROPERTIES"
     expect_meta "$DOCS/mynotes" session ""
     [ "$("$DBTOOL" tables "$DOCS/mynotes" | tr '\n' ' ')" = "meta_value namespace tag tag_link topic 1 " ] ||
         fail "the new database lacks the schema"
@@ -157,11 +161,11 @@ if wait_for 15 started_up; then
     wait_exit "$JPID" 15
     expect_status $? 0
     expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $EXE/Jotwell.jdb" \
-        "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
+        "${LIST_LINES[@]}" "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
     expect_settings "$EXE/Jotwell3.ini" "database=$T/elsewhere.jdb" "OpenTopic=window" \
         "NamespaceWindows=yes"
     [ -e "$T/elsewhere.jdb" ] && fail "the settings key's file was made"
-    expect_meta "$EXE/Jotwell.jdb" properties $'list.visible=False\r'
+    expect_meta "$EXE/Jotwell.jdb" properties "$LIST_PROPERTIES"
     pass "database beside the executable, SIGTERM"
 else
     fail "start-up did not finish"
@@ -180,7 +184,7 @@ if wait_for 15 started_up; then
     expect_status $? 0
     expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $T/data/notes.jdb" \
         "Database does not exist, copying Default.jdb to the new database file." \
-        "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
+        "${LIST_LINES[@]}" "Restoring sessing" "$END_SESSION" "${SHUTDOWN[@]}"
     expect_meta "$T/data/notes.jdb" marker "from Default.jdb"
     expect_meta "$EXE/Default.jdb" properties "<missing>"
     expect_settings "$DOCS/Jotwell3.ini" "database=$T/data/notes.jdb" "OpenTopic=tab" \
@@ -218,7 +222,7 @@ if wait_for 15 started_up; then
         fail "copy logged without Default.jdb"
     [ "$("$DBTOOL" tables "$T/fresh.jdb" | tr '\n' ' ')" = "meta_value namespace tag tag_link topic 1 " ] ||
         fail "the new database lacks the schema"
-    expect_meta "$T/fresh.jdb" properties $'list.visible=false\r'
+    expect_meta "$T/fresh.jdb" properties "$LIST_PROPERTIES"
     pass "new empty database with the schema"
 else
     fail "start-up did not finish"
@@ -302,7 +306,7 @@ if wait_for 15 started_up; then
     expect_status $? 0
     # The request from the second start opened Home, so shutdown closes its window.
     expect_log "${START_LINES[@]}" @SERIAL "Attempting to open NotesStore at $T/notes.jdb" \
-        "Restoring sessing" "$END_SESSION" "Jotwell shutting down" "Close open windows" \
+        "${LIST_LINES[@]}" "Restoring sessing" "$END_SESSION" "Jotwell shutting down" "Close open windows" \
         "  Close :Home" "Save note:  Home" "Commit finished" "Session End"
 else
     fail "start-up did not finish"

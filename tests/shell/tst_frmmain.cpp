@@ -2,6 +2,7 @@
 // The main form: tray menu, start-up and shutdown against a real database
 // file, the activity log and its window, Hide/Unhide, the checkpoint.
 #include "browse/NamespaceVisualizer.h"
+#include "browse/frmTopicsList.h"
 #include "dialogs/frmFirstLaunch.h"
 #include "shell/core/LogFile.h"
 #include "shell/frmLog.h"
@@ -202,33 +203,39 @@ private slots:
             QCOMPARE(Properties()->Value("list.visible"), QStringLiteral("false"));
             QVERIFY(QFile::exists(DbPath()));
             const QStringList lines = Descriptions(form);
-            QCOMPARE(lines.size(), 4);
+            QCOMPARE(lines.size(), 6);
             QCOMPARE(lines.at(0), QStringLiteral("========= Jotwell starting up ========="));
             QVERIFY(lines.at(1).isEmpty() || lines.at(1).size() == 8);
             QCOMPARE(lines.at(2), "Attempting to open NotesStore at " + DbPath());
-            QCOMPARE(lines.at(3), QStringLiteral("Restoring sessing"));
+            // The topic list is made: its selector's items, its stored selection.
+            QCOMPARE(lines.at(3), QStringLiteral("ListOptions Default"));
+            QCOMPARE(lines.at(4), QStringLiteral("CheckOptions "));
+            QCOMPARE(lines.at(5), QStringLiteral("Restoring sessing"));
             QCOMPARE(form.frmLog()->mLog()->toPlainText(), "\n" + lines.join('\n'));
 
             form.FormClose();
             QVERIFY(form.Closed());
             QVERIFY(!form.Store());
-            QCOMPARE(Descriptions(form).mid(4),
+            QCOMPARE(Descriptions(form).mid(6),
                      (QStringList{"Jotwell shutting down", "Close open windows", "Commit finished",
                                   "Session End"}));
             form.FormClose(); // once only
-            QCOMPARE(Descriptions(form).size(), 8);
+            QCOMPARE(Descriptions(form).size(), 10);
         }
-        QCOMPARE(Meta(DbPath(), "properties"), QByteArray("list.visible=false\r\n"));
+        // The topic list, never shown, wrote its keys at shutdown.
+        QCOMPARE(Meta(DbPath(), "properties"),
+                 QByteArray("list.visible=False\r\nlist.l=0\r\nlist.t=0\r\nlist.w=155\r\n"
+                            "list.h=337\r\nlist.namespaces.all=False\r\n"));
         QCOMPARE(Meta(DbPath(), "session"), QByteArray(""));
         QCOMPARE(Settings().Value("database"), DbPath()); // unchanged
         // The log file holds the same lines.
         QFile log(FExe->filePath("Jotwell.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QList<QByteArray> fileLines = log.readAll().split('\n');
-        QCOMPARE(fileLines.size(), 9);
+        QCOMPARE(fileLines.size(), 11);
         QVERIFY(fileLines.at(0).startsWith('['));
         QVERIFY(fileLines.at(0).endsWith("]>========= Jotwell starting up =========\r"));
-        QVERIFY(fileLines.at(7).endsWith("]>Session End\r"));
+        QVERIFY(fileLines.at(9).endsWith("]>Session End\r"));
         QVERIFY(FErrors.isEmpty());
     }
 
@@ -975,6 +982,49 @@ private slots:
         QCOMPARE(committed.value("Kept").second.count(QByteArray(79, 'k')), 2000);
     }
 
+    // The topic list is made at start-up and shown when "list.visible" says
+    // so; aTopicList (Ctrl+T in every window) shows it; the dialogs are the
+    // same for the whole run; shutdown closes the list, which writes its keys.
+    void topicListAndDialogs() {
+        {
+            TNotesStore seed(DbPath());
+            seed.SetMetaValue("properties", "list.visible=true\r\nlist.l=30\r\n");
+            bool create = true;
+            seed.GetTopicID("Work", "Plan", create);
+        }
+        Settings().SetValue("database", DbPath());
+        TfrmMain form(Paths());
+        QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
+        TfrmTopicsList *list = form.frmTopicsList();
+        QVERIFY(list);
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->x(), 30);
+        QCOMPARE(form.RenameDialog(), form.RenameDialog());
+        QCOMPARE(form.NewNoteDialog(), form.NewNoteDialog());
+
+        list->close();
+        QVERIFY(!list->isVisible());
+        QCOMPARE(Properties()->Value("list.visible"), QString("True"));
+        form.OpenReference("Home", "", false);
+        TfrmTopic *home = TopicWindows(form).at(0);
+        QVERIFY(QTest::qWaitForWindowExposed(home));
+        QVERIFY(home->actions().contains(form.aTopicList));
+        form.aTopicList->trigger();
+        QCOMPARE(form.frmTopicsList(), list);
+        QVERIFY(list->isVisible());
+        QTRY_COMPARE(list->Entries(), QStringList({"Home", "Work:Plan"}));
+        // A new topic shows in the visible list at once.
+        form.OpenReference("Ideas", "", false);
+        QCOMPARE(list->Entries(), QStringList({"Home", "Ideas", "Work:Plan"}));
+
+        form.FormClose();
+        QVERIFY(!list->isVisible());
+        const QString properties = QString::fromUtf8(Meta(DbPath(), "properties"));
+        QVERIFY2(properties.contains("list.visible=True\r\n"), qPrintable(properties));
+        QVERIFY2(properties.contains("list.namespaces.all=True\r\n"), qPrintable(properties));
+        QVERIFY2(properties.contains("list.l=30\r\n"), qPrintable(properties));
+    }
+
     // The end of the session runs the whole shutdown before returning.
     void endSession() {
         Settings().SetValue("database", DbPath());
@@ -983,10 +1033,12 @@ private slots:
         Properties()->SetValue("home.tab", "1");
         form.EndSession();
         QVERIFY(form.Closed());
-        QCOMPARE(Descriptions(form).mid(4, 2),
+        QCOMPARE(Descriptions(form).mid(6, 2),
                  (QStringList{"Got EM_ENDSESSION message, quitting", "Jotwell shutting down"}));
         QCOMPARE(Descriptions(form).last(), QStringLiteral("Session End"));
-        QCOMPARE(Meta(DbPath(), "properties"), QByteArray("list.visible=false\r\nhome.tab=1\r\n"));
+        QCOMPARE(Meta(DbPath(), "properties"),
+                 QByteArray("list.visible=False\r\nhome.tab=1\r\nlist.l=0\r\nlist.t=0\r\n"
+                            "list.w=155\r\nlist.h=337\r\nlist.namespaces.all=False\r\n"));
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestOpener.h"
 
+#include "browse/frmTopicsList.h"
 #include "store/Properties.h"
 #include "store/Settings.h"
 #include "topic/OpenReference.h"
@@ -28,6 +29,15 @@ TTestOpener::~TTestOpener() {
 void TTestOpener::OpenReference(const QString &ref, const QString &ns, bool newWindow) {
     Calls.append({ref, ns, newWindow});
     OpenTopicReference(ref, ns, newWindow, [this] { return NewWindow(); });
+}
+
+void TTestOpener::RefreshVisibleTopicList() {
+    ++ListRefreshRequests;
+    if (!TopicsList)
+        return;
+    TopicsList->ForgetTopics();
+    if (TopicsList->isVisible())
+        TopicsList->RefreshList();
 }
 
 QFont TTestOpener::MainFormFont() const {

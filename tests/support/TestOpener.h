@@ -14,7 +14,10 @@
 #include <memory>
 
 class TfrmInsertChar;
+class TfrmNew;
+class TfrmRename;
 class TfrmTopic;
+class TfrmTopicsList;
 
 // A stand-in for the program's main form in widget tests and benchmarks: it
 // owns a real store on a file and the topic window registry, opens topics with
@@ -38,6 +41,9 @@ public:
     QFont MainFormFont() const override;
     void WriteJournal(const TRecoveryJournal::TEntry &entry) override;
     TfrmInsertChar *InsertCharDialog() override { return InsertChar; }
+    TfrmNew *NewNoteDialog() override { return NewNote; }
+    TfrmRename *RenameDialog() override { return Rename; }
+    void RefreshVisibleTopicList() override;
 
     TfrmTopic *NewWindow() { return Registry->NewWindow(*this); }
     // The window list: the open windows in the order they were made.
@@ -50,6 +56,11 @@ public:
     std::unique_ptr<TRecoveryJournal> Journal;
     // Set by tests of the Insert Character command.
     TfrmInsertChar *InsertChar = nullptr;
+    // Set by tests of the New Note and Rename / Move commands and the topic list.
+    TfrmNew *NewNote = nullptr;
+    TfrmRename *Rename = nullptr;
+    TfrmTopicsList *TopicsList = nullptr;
+    int ListRefreshRequests = 0;
     QList<TCall> Calls;
     QStringList Log;
     // The store's events as "namespace:title", heard as one listener among
