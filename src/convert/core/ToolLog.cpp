@@ -13,12 +13,17 @@ TToolLog::TToolLog(const QString &fileName) : FFile(fileName) {}
 
 bool TToolLog::Add(const QString &line) {
     const QByteArray bytes = line.toUtf8() + "\r\n";
+    const qsizetype before = FText.size();
     FText += bytes;
-    if (FFile.isOpen() && FFile.write(bytes) == bytes.size() && FFile.flush()) {
+    // Appending gives the file the whole text as long as it holds what was
+    // written before; a file removed, replaced or cut short meanwhile, or a
+    // failed write, gets the whole text again.
+    const QFileInfo onDisk(FFile.fileName());
+    if (FFile.isOpen() && onDisk.exists() && onDisk.size() == before &&
+        FFile.write(bytes) == bytes.size() && FFile.flush()) {
         FError.clear();
         return true;
     }
-    // Not open yet, or a write failed: the file gets the whole text again.
     return Rewrite();
 }
 

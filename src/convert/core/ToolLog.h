@@ -10,7 +10,8 @@ namespace convert {
 // The conversion tool's log file: after every line it holds every line logged
 // so far, each ended by CR LF. The file is replaced when the first line is
 // written and then grows line by line, which leaves the same text as writing
-// it whole each time, in time proportional to the log's length.
+// it whole each time, in time proportional to the log's length (a conversion
+// of many topics logs tens of thousands of lines).
 class TToolLog {
 public:
     explicit TToolLog(const QString &fileName);
