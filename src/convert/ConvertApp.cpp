@@ -13,6 +13,7 @@
 #include "ui/Guarded.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -107,8 +108,19 @@ int RunCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     TToolLog log(
         TToolLog::PathFor(QCoreApplication::applicationFilePath(), TToolLog::JotwellDataFolder()));
     bool logFileWarned = false;
+    // Lines reach standard output and the log file a few times a second: a
+    // write after each of the tens of thousands of lines of a large
+    // conversion would cost a good part of the conversion itself.
+    constexpr int FlushInterval = 100;
+    log.SetFlushInterval(FlushInterval);
+    QElapsedTimer sinceFlush;
+    sinceFlush.start();
     const auto writeLog = [&](const QString &text) {
-        out << text << Qt::endl;
+        out << text << '\n';
+        if (sinceFlush.elapsed() >= FlushInterval) {
+            out.flush();
+            sinceFlush.restart();
+        }
         if (!log.Add(text) && !logFileWarned) {
             err << "Could not write the log file \"" << log.FileName()
                 << "\": " << log.ErrorString() << Qt::endl;
@@ -123,6 +135,7 @@ int RunCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         result = converter.Run();
     } catch (const EConversionFailed &e) {
         writeLog(QStringLiteral("Conversion failed"));
+        out.flush();
         err << e.what() << Qt::endl;
         return exitcode::Failed;
     }
@@ -130,6 +143,7 @@ int RunCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (!result.Failed.isEmpty()) {
         const QString summary = TConverter::SummaryOf(result);
         writeLog(summary);
+        out.flush();
         err << summary << Qt::endl;
         status = exitcode::SomeFailed;
     }
@@ -138,6 +152,7 @@ int RunCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         try {
             SetUserDatabase(line.Target);
         } catch (const std::exception &e) {
+            out.flush();
             err << e.what() << Qt::endl;
             return exitcode::Failed;
         }
@@ -149,12 +164,15 @@ int RunCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         writeLog(QStringLiteral("Closing tool and starting Jotwell"));
         const int error = StartOurProgram(QStringLiteral("Jotwell"));
         if (error != 0) {
+            out.flush();
             err << LaunchFailedText(FindOurProgram(QStringLiteral("Jotwell")), error) << Qt::endl;
             if (status == exitcode::Success)
                 status = exitcode::LaunchFailed;
         }
     }
     writeLog(QStringLiteral("END"));
+    out.flush();
+    log.Flush();
     return status;
 }
 

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <stdexcept>
@@ -75,37 +74,54 @@ QString TopicNameOf(const QString &fileName) {
 }
 
 QByteArray TopicContentOf(const QByteArray &fileBytes) {
+    const char *const begin = fileBytes.constData();
+    const char *const end = begin + fileBytes.size();
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    // Most files already end every line with CR LF, the last one included:
+    // their content is the file itself.
+    bool asIs = fileBytes.isEmpty() || fileBytes.endsWith("\r\n");
+    for (const char *p = std::find_if(begin, end, isBreak); asIs && p != end;
+         p = std::find_if(p + 2, end, isBreak))
+        asIs = *p == '\r' && p + 1 != end && p[1] == '\n';
+    if (asIs)
+        return fileBytes;
+
     QByteArray content;
     content.reserve(fileBytes.size() + fileBytes.size() / 32 + 2);
-    const qsizetype size = fileBytes.size();
-    qsizetype start = 0;
-    while (start < size) {
-        qsizetype end = start;
-        while (end < size && fileBytes.at(end) != '\r' && fileBytes.at(end) != '\n')
-            ++end;
-        content.append(fileBytes.constData() + start, end - start);
+    for (const char *start = begin; start != end;) {
+        const char *const lineEnd = std::find_if(start, end, isBreak);
+        content.append(start, lineEnd - start);
         content.append("\r\n", 2);
-        if (end < size && fileBytes.at(end) == '\r' && end + 1 < size &&
-            fileBytes.at(end + 1) == '\n')
-            ++end;
-        start = end + 1;
+        if (lineEnd == end)
+            break;
+        start = lineEnd + (*lineEnd == '\r' && lineEnd + 1 != end && lineEnd[1] == '\n' ? 2 : 1);
     }
     return content;
 }
 
 TTopicPos PositionOf(const QByteArray &fileBytes) {
-    const QString text = QString::fromUtf8(fileBytes);
-    const QStringList lines =
-        text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::KeepEmptyParts);
+    // The file's lines: each CR LF, CR or LF ends one.
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < fileBytes.size()) {
+        qsizetype end = start;
+        while (end < fileBytes.size() && fileBytes.at(end) != '\r' && fileBytes.at(end) != '\n')
+            ++end;
+        lines.append(fileBytes.mid(start, end - start));
+        if (end + 1 < fileBytes.size() && fileBytes.at(end) == '\r' &&
+            fileBytes.at(end + 1) == '\n')
+            ++end;
+        start = end + 1;
+    }
     TTopicPos pos;
     qint32 *const fields[] = {&pos.X, &pos.Y, &pos.W, &pos.H};
-    const char *const names[] = {"l", "t", "w", "h"};
+    const char names[] = {'l', 't', 'w', 'h'};
     for (int i = 0; i < 4; ++i) {
-        for (const QString &line : lines) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq < 0 || line.left(eq).compare(QLatin1String(names[i]), Qt::CaseInsensitive) != 0)
+        for (const QByteArray &line : std::as_const(lines)) {
+            if (line.size() < 2 || line.at(1) != '=' ||
+                (line.at(0) != names[i] && line.at(0) != names[i] - 'a' + 'A'))
                 continue;
-            const QString value = line.mid(eq + 1);
+            const QString value = QString::fromUtf8(line.mid(2));
             bool ok = false;
             const int number = value.trimmed().toInt(&ok, 10);
             if (!ok)

@@ -134,19 +134,23 @@ TConverter::TResult TConverter::Run() {
 void TConverter::ConvertTopics(TNotesStore &store, TResult &result) {
     FPosDir.clear();
     FPosFiles.clear();
+    FPosExact.clear();
     if (const auto pos = FindChildIgnoringCase(FTopicsDir, QStringLiteral("Pos"), true)) {
         FPosDir = QDir(FTopicsDir).filePath(*pos);
-        const QStringList names =
-            QDir(FPosDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString &name : names)
+        QStringList names =
+            QDir(FPosDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        names.sort(); // QDir's own sorting costs more than the listing
+        for (const QString &name : names) {
+            FPosExact.insert(name);
             FPosFiles.insert(name.toCaseFolded(), name); // the first of equal names counts
+        }
     }
     // Names in any letter case, hidden and system files included; in name
     // order, so that the ids follow the same order on every system.
-    const QStringList files =
-        QDir(FTopicsDir)
-            .entryList({QStringLiteral("*.rtf")}, QDir::Files | QDir::Hidden | QDir::System,
-                       QDir::Name | QDir::IgnoreCase);
+    QStringList files = QDir(FTopicsDir)
+                            .entryList({QStringLiteral("*.rtf")},
+                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    files.sort(Qt::CaseInsensitive);
     const int total = int(files.size());
     for (int i = 0; i < total; ++i) {
         ConvertTopic(store, files.at(i), result);
@@ -177,7 +181,7 @@ void TConverter::ConvertTopic(TNotesStore &store, const QString &fileName, TResu
     const QString posName = name + QStringLiteral(".ini");
     QString posPath;
     if (!FPosDir.isEmpty()) {
-        if (QFileInfo(QDir(FPosDir).filePath(posName)).isFile())
+        if (FPosExact.contains(posName))
             posPath = QDir(FPosDir).filePath(posName);
         else if (const auto found = FPosFiles.constFind(posName.toCaseFolded());
                  found != FPosFiles.constEnd())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -58,7 +59,9 @@ private:
     QString FTargetFile;
     QString FTopicsDir;
     QString FPosDir; // empty when there is no "Pos" folder
-    // Position files by their name in lower case (the exact spelling is tried first).
+    // The position files' names, and each by its name case-folded (the exact
+    // spelling is tried first).
+    QSet<QString> FPosExact;
     QHash<QString, QString> FPosFiles;
 };
 

@@ -9,18 +9,33 @@
 
 namespace convert {
 
-TToolLog::TToolLog(const QString &fileName) : FFile(fileName) {}
+TToolLog::TToolLog(const QString &fileName) : FFile(fileName) {
+    FSinceFlush.start();
+}
+
+TToolLog::~TToolLog() {
+    if (FFile.isOpen())
+        Flush();
+}
+
+void TToolLog::SetFlushInterval(int milliseconds) {
+    FFlushInterval = milliseconds;
+}
 
 bool TToolLog::Add(const QString &line) {
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    const qsizetype before = FText.size();
     FText += bytes;
-    // Appending gives the file the whole text as long as it holds what was
-    // written before; a file removed, replaced or cut short meanwhile, or a
-    // failed write, gets the whole text again.
-    const QFileInfo onDisk(FFile.fileName());
-    if (FFile.isOpen() && onDisk.exists() && onDisk.size() == before &&
-        FFile.write(bytes) == bytes.size() && FFile.flush()) {
+    // Not open yet, or a write failed: the file gets the whole text again.
+    if (!FFile.isOpen() || FFile.write(bytes) != bytes.size())
+        return Rewrite();
+    if (FFlushInterval > 0 && FSinceFlush.elapsed() < FFlushInterval)
+        return true;
+    return Flush();
+}
+
+bool TToolLog::Flush() {
+    if (FFile.isOpen() && FFile.flush()) {
+        FSinceFlush.restart();
         FError.clear();
         return true;
     }
@@ -31,6 +46,7 @@ bool TToolLog::Rewrite() {
     FFile.close();
     if (FFile.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
         FFile.write(FText) == FText.size() && FFile.flush()) {
+        FSinceFlush.restart();
         FError.clear();
         return true;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
@@ -15,10 +16,20 @@ namespace convert {
 class TToolLog {
 public:
     explicit TToolLog(const QString &fileName);
+    // Writes what waits.
+    ~TToolLog();
+    TToolLog(const TToolLog &) = delete;
+    TToolLog &operator=(const TToolLog &) = delete;
 
     // Appends a line. The line is kept even when the file cannot be written;
     // the result then is false and ErrorString() says why.
     bool Add(const QString &line);
+    // Lets lines wait up to this long before they reach the file, for a log
+    // that is also shown elsewhere as it grows (the command line's standard
+    // output). 0, the default: every line reaches the file at once.
+    void SetFlushInterval(int milliseconds);
+    // Writes the lines that wait.
+    bool Flush();
 
     QString FileName() const { return FFile.fileName(); }
     QString ErrorString() const { return FError; }
@@ -37,6 +48,8 @@ private:
     QFile FFile;
     QByteArray FText;
     QString FError;
+    int FFlushInterval = 0;
+    QElapsedTimer FSinceFlush;
 };
 
 } // namespace convert

@@ -57,18 +57,39 @@ private slots:
         QVERIFY(log.Add(QString::fromUtf8("  Über")));
         QCOMPARE(FileBytes(path), QByteArray("Creating NotesStore\r\n  \xc3\x9c"
                                              "ber\r\n"));
-        // The file replaced behind its back gets the whole text again.
-        QVERIFY(QFile::remove(path));
         QVERIFY(log.Add("END"));
         QCOMPARE(FileBytes(path), QByteArray("Creating NotesStore\r\n  \xc3\x9c"
                                              "ber\r\nEND\r\n"));
     }
 
-    void unwritable() {
+    // With an interval, lines wait until it has passed, or until Flush().
+    void flushInterval() {
         QTemporaryDir dir;
-        TToolLog log(dir.filePath("missing/JotwellConvert.log"));
-        QVERIFY(!log.Add("line"));
+        const QString path = dir.filePath("JotwellConvert.log");
+        {
+            TToolLog log(path);
+            log.SetFlushInterval(60000);
+            QVERIFY(log.Add("one"));
+            QVERIFY(log.Add("two"));
+            QCOMPARE(FileBytes(path), QByteArray("one\r\n"));
+            QVERIFY(log.Flush());
+            QCOMPARE(FileBytes(path), QByteArray("one\r\ntwo\r\n"));
+            QVERIFY(log.Add("three"));
+        }
+        QCOMPARE(FileBytes(path), QByteArray("one\r\ntwo\r\nthree\r\n"));
+    }
+
+    // A file that could not be written gets the whole text once it can.
+    void writableAgain() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("later/JotwellConvert.log");
+        TToolLog log(path);
+        QVERIFY(!log.Add("first"));
         QVERIFY(!log.ErrorString().isEmpty());
+        QVERIFY(QDir().mkpath(dir.filePath("later")));
+        QVERIFY(log.Add("second"));
+        QVERIFY(log.ErrorString().isEmpty());
+        QCOMPARE(FileBytes(path), QByteArray("first\r\nsecond\r\n"));
     }
 };
 
