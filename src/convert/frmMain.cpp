@@ -253,9 +253,10 @@ void TfrmMain::KeepResponsive() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
-    // The conversion runs on to its commit (or its rollback); the window
-    // closes once it is done.
+    // The conversion runs on to its commit (or its rollback) and to what the
+    // options ask for after it; the window closes then.
     if (FConverting) {
+        FCloseRequested = true;
         event->ignore();
         return;
     }
@@ -286,6 +287,7 @@ void TfrmMain::btnConvertClick() {
     TConverter::TResult result;
     {
         FConverting = true;
+        FCloseRequested = false;
         SetInputEnabled(false);
         ProgressBar1->setValue(0);
         const auto done = qScopeGuard([this] {
@@ -298,6 +300,8 @@ void TfrmMain::btnConvertClick() {
             const QString message = QString::fromUtf8(e.what());
             WriteLog(QStringLiteral("Conversion failed"));
             ShowMessage(message, "ConversionFailedMessage");
+            if (FCloseRequested)
+                close();
             return;
         }
     }
@@ -322,6 +326,8 @@ void TfrmMain::btnConvertClick() {
                         "LaunchFailedMessage");
     }
     WriteLog(QStringLiteral("END"));
+    if (FCloseRequested && isVisible())
+        close();
 }
 
 void TfrmMain::eSourceDirButtonClick() {

@@ -81,6 +81,8 @@ private:
     TPaths FPaths;
     TToolLog FLog;
     bool FConverting = false;
+    // The window was asked to close while it converted.
+    bool FCloseRequested = false;
     qint64 FLastResponse = 0;
 };
 

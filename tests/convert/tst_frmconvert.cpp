@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QTextBrowser>
 #include <QTextList>
 #include <QTimer>
+#include <QToolButton>
 
 using convert::TfrmMain;
 
@@ -131,6 +133,34 @@ private slots:
         QCOMPARE(lists[1]->count(), 2);
         QVERIFY(
             lists[1]->item(1).text().startsWith("The option \"Launch Jotwell\" closes this tool"));
+    }
+
+    // The browse buttons: a folder dialog, and a file dialog for databases
+    // that takes a new name as typed.
+    void browseButtons() {
+        const auto form = NewForm();
+        const QString source = OldFolder({"Home"});
+        QString filters;
+        QTimer::singleShot(0, form.get(), [&] {
+            QVERIFY(form->BrowseDialog);
+            QCOMPARE(form->BrowseDialog->fileMode(), QFileDialog::Directory);
+            form->BrowseDialog->selectFile(source);
+            static_cast<QDialog *>(form->BrowseDialog)->accept();
+        });
+        form->eSourceDirButton->click();
+        QCOMPARE(form->eSourceDir->text(), QDir::toNativeSeparators(source));
+
+        QTimer::singleShot(0, form.get(), [&] {
+            QVERIFY(form->BrowseDialog);
+            filters = form->BrowseDialog->nameFilters().join('|');
+            QCOMPARE(form->BrowseDialog->fileMode(), QFileDialog::AnyFile);
+            form->BrowseDialog->selectFile(FCase + "/docs/new notes.jdb");
+            static_cast<QDialog *>(form->BrowseDialog)->accept();
+        });
+        form->eTargetFileButton->click();
+        QCOMPARE(filters, QStringLiteral("Jotwell 3 Database (*.jdb)"));
+        QCOMPARE(form->eTargetFile->text(),
+                 QDir::toNativeSeparators(FCase + "/docs/new notes.jdb"));
     }
 
     // Both messages exactly, captioned with the application title; nothing
@@ -250,7 +280,7 @@ private slots:
     }
 
     // During a long conversion the event loop runs: timers tick and the
-    // window can repaint, but it refuses to close until the commit.
+    // window can repaint, but it closes only once the conversion is done.
     void staysResponsive() {
         QStringList names;
         for (int i = 0; i < 1500; ++i)
@@ -276,10 +306,13 @@ private slots:
         QVERIFY2(ticks > 0, "no event was handled during the conversion");
         QVERIFY(!closedWhileConverting);
         QVERIFY(!inputEnabled);
-        QVERIFY(form->isVisible());
+        QVERIFY(!form->isVisible());
         QVERIFY(form->btnConvert->isEnabled());
         QCOMPARE(form->ProgressBar1->maximum(), 1500);
         QCOMPARE(form->ProgressBar1->value(), 1500);
+        QCOMPARE(form->mLog->toPlainText().split('\n').last(), QStringLiteral("END"));
+        TNotesStore store(FCase + "/docs/Jotwell.jdb");
+        QCOMPARE(store.ListTopics("*", nullptr, QString())->size(), 1500);
     }
 };
 
