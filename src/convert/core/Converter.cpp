@@ -26,7 +26,8 @@ QString Shown(const QString &path) {
 // The whole file, or a reason why it could not be read.
 bool ReadFile(const QString &path, QByteArray &bytes, QString &reason) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the whole file is read at once, straight into bytes.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         reason = QStringLiteral("could not read \"%1\": %2").arg(Shown(path), file.errorString());
         return false;
     }
