@@ -67,8 +67,21 @@ expect_settings() {
     [ "$(cat "$1" 2>/dev/null)" = "$want" ] || fail "settings file $1: got $(cat -A "$1" 2>&1 | tr '\n' ' ')"
 }
 
-# The Jotwell the tool started (not our child): found by its unique path.
-jotwell_pid() { pgrep -f -x "$EXE/Jotwell" | head -n1; }
+# The process running the executable $1 (a path of this run alone), found
+# through /proc so that no process tools are needed.
+pid_of_exe() {
+    local p
+    for p in /proc/[0-9]*; do
+        if [ "$(readlink "$p/exe" 2>/dev/null)" = "$1" ]; then
+            echo "${p#/proc/}"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The Jotwell the tool started (not our child).
+jotwell_pid() { pid_of_exe "$EXE/Jotwell"; }
 jotwell_running() { [ -n "$(jotwell_pid)" ]; }
 
 # Jotwell runs on the converted database and shows Home; it is then ended
@@ -188,8 +201,12 @@ if wait_for 15 window_exists "Jotwell 3.0 First Launch"; then
     status=$?
     [ "$status" = 0 ] || fail "Jotwell ended with $status"
     if wait_for 15 window_exists "Jotwell Converter"; then
-        tool=$(pgrep -f -x "$EXE/JotwellConvert" | head -n1)
-        [ -n "$tool" ] && kill -TERM "$tool"
+        if tool=$(pid_of_exe "$EXE/JotwellConvert"); then
+            PIDS+=("$tool")
+            kill -TERM "$tool"
+        else
+            fail "no JotwellConvert process beside the window"
+        fi
     else
         fail "the conversion tool did not open"
     fi
