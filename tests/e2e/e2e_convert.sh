@@ -177,14 +177,17 @@ env -u DISPLAY "$EXE/JotwellConvert" --help >"$T/stdout.txt" 2>&1
 head -n1 "$T/stdout.txt" | grep -q -F -- "Usage: JotwellConvert --source DIR --target FILE [--no-set-user-db] [--no-launch]" ||
     fail "--help: $(head -n1 "$T/stdout.txt")"
 
-# Jotwell missing beside the tool: converted, but a clear message and status 4.
-rm "$EXE/Jotwell"
-env -u DISPLAY "$EXE/JotwellConvert" --source "$T/old" --target "$T/z.jdb" --no-set-user-db \
-    >"$T/stdout.txt" 2>"$T/stderr.txt"
-status=$?
-[ "$status" = 4 ] || fail "Jotwell missing: exit status $status"
-grep -q -F "Jotwell could not be started: there is no program \"$EXE/Jotwell\"." "$T/stderr.txt" ||
-    fail "Jotwell missing: $(cat "$T/stderr.txt")"
+# Jotwell missing beside the tool (and not installed, where the tool would
+# find it): converted, but a clear message and status 4.
+if [ ! -x "${JOTWELL_INSTALLED:-/nonexistent}" ]; then
+    rm "$EXE/Jotwell"
+    env -u DISPLAY "$EXE/JotwellConvert" --source "$T/old" --target "$T/z.jdb" --no-set-user-db \
+        >"$T/stdout.txt" 2>"$T/stderr.txt"
+    status=$?
+    [ "$status" = 4 ] || fail "Jotwell missing: exit status $status"
+    grep -q -F "Jotwell could not be started: there is no program \"$EXE/Jotwell\"." "$T/stderr.txt" ||
+        fail "Jotwell missing: $(cat "$T/stderr.txt")"
+fi
 pass "command line without a display, its errors, --help"
 
 # ---------------------------------------------------------------------------
