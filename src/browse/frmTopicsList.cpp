@@ -122,7 +122,7 @@ void TfrmTopicsList::CreateLayout() {
     });
 
     aFilter = MakeAction(this, "aFilter", QStringLiteral("&Filter"), QString(), QKeySequence(),
-                         ThemeIcon(QStringLiteral("view-filter")), Qt::WindowShortcut);
+                         QIcon(), Qt::WindowShortcut);
     btnFilter = new QPushButton(aFilter->icon(), aFilter->text(), pnlFilter);
     btnFilter->setObjectName(QStringLiteral("btnFilter"));
     btnFilter->setGeometry(88, 60, 57, 25);

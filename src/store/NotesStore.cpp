@@ -285,6 +285,11 @@ void TNotesStore::Close() {
     FDatabase->Close();
 }
 
+void TNotesStore::Discard() {
+    FTopicIndex.reset();
+    FDatabase->Close(); // rolls the open transaction back
+}
+
 bool TNotesStore::IsOpen() const {
     return FDatabase->IsOpen();
 }

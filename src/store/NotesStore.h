@@ -39,6 +39,9 @@ public:
     // the commit fails the error is raised and the store stays open with its
     // transaction, so that nothing is lost and a later Close can succeed.
     void Close();
+    // Closes the file without committing: everything written since the last
+    // checkpoint is rolled back, so that the file is left as it was then.
+    void Discard();
     bool IsOpen() const;
     // Copies the database with everything written so far, committed or not,
     // into another file: the way out when the file itself can no longer be

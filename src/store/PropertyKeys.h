@@ -21,6 +21,9 @@ inline constexpr QLatin1String ListWidth("list.w");
 inline constexpr QLatin1String ListHeight("list.h");
 inline constexpr QLatin1String ListNamespaces("list.namespaces");
 inline constexpr QLatin1String ListNamespacesAll("list.namespaces.all");
+// The topic list's tag selection; the conversion tool sets it empty, which
+// writes no line.
+inline constexpr QLatin1String ListTags("list.tags");
 // Written "true" by the conversion tool; read by nothing.
 inline constexpr QLatin1String ListTagsAll("list.tags.all");
 } // namespace PropertyKeys

@@ -21,13 +21,30 @@ QString ExecutableFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
+QString FindOurProgram(const QString &name) {
+#ifdef Q_OS_WIN
+    const QString file = name + QStringLiteral(".exe");
+#else
+    const QString &file = name;
+#endif
+    const QString folder = ExecutableFolder();
+    const QString beside = QDir(folder).filePath(file);
+    QStringList candidates = {
+        beside, QDir::cleanPath(QDir(folder).filePath(QStringLiteral("../bin/") + file))};
+#ifdef JOTWELL_INSTALL_BINDIR
+    candidates.append(QDir(QStringLiteral(JOTWELL_INSTALL_BINDIR)).filePath(file));
+#endif
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
+    }
+    return beside;
+}
+
 int StartOurProgram(const QString &name) {
     const QString folder = ExecutableFolder();
-#ifdef Q_OS_WIN
-    const QString program = QDir(folder).filePath(name + QStringLiteral(".exe"));
-#else
-    const QString program = QDir(folder).filePath(name);
-#endif
+    const QString program = FindOurProgram(name);
     if (StartProgramHook)
         return StartProgramHook(program, folder);
     const QFileInfo info(program);

@@ -15,8 +15,14 @@ class QUrl;
 // desktop reported; callers that do not care ignore it.
 bool OpenWithDesktop(const QUrl &url);
 
-// Starts one of our programs ("JotwellConvert", "Jotwell") from the folder of
-// the running executable, detached, with that folder as working directory.
+// Where one of our programs ("JotwellConvert", "Jotwell") is: beside the
+// running executable, else in the bin folder of an installed build (the one
+// beside the executable's folder, then the one of the prefix the build was
+// made for). When it is in none, the path beside the executable.
+QString FindOurProgram(const QString &name);
+
+// Starts one of our programs (found as FindOurProgram says), detached, with
+// the running executable's folder as working directory.
 // Returns 0 when the program started, else an error code in the manner of the
 // shell's: 2 when the file is missing, 5 when it may not be run, 0x1F (31)
 // when it exists but could not be started.

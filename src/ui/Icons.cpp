@@ -55,6 +55,9 @@ constexpr TActionIcon kActionIcons[] = {
     // The program's commands (the tray menu).
     {"aHome", "go-home"},
     {"aTopicList", "view-list-details"},
+    // The topic list's filter panel.
+    {"aAllNamespaces", "edit-select-all"},
+    {"aFilter", "view-filter"},
     {"aTagManager", "tag"},
     {"aHide", "view-hidden"},
     {"aUnhide", "view-visible"},

@@ -5,6 +5,7 @@
 //   e2e_dbtool meta <db> <name>              print a meta value, or <missing>
 //   e2e_dbtool tables <db>                   print the table names and user_version
 //   e2e_dbtool text <db> <ns> <title>        print a topic's committed text as plain text
+//   e2e_dbtool topics <db>                   print "id title x y w h" for each topic, by id
 //   e2e_dbtool hold <db> <flag file>         keep a read transaction open on <db> while
 //                                            <flag file> exists; "holding" once it is open
 //   e2e_dbtool entries <recovery journal>    print how many topics the journal holds
@@ -150,6 +151,24 @@ int Put(const QString &path, const QString &ns, const QString &title, const QStr
     return 0;
 }
 
+// Each topic's id, title and window position, space-separated.
+int Positions(const QString &path) {
+    if (!Exists(path))
+        return 1;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 1;
+    auto print = [](void *, int n, char **values, char **) {
+        for (int i = 0; i < n; ++i)
+            std::printf(i + 1 < n ? "%s " : "%s\n", values[i] ? values[i] : "NULL");
+        return 0;
+    };
+    const int rc = sqlite3_exec(db, "SELECT id, title, x, y, w, h FROM topic ORDER BY id;", print,
+                                nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : 1;
+}
+
 int Hold(const QString &path, const QString &flag) {
     if (!Exists(path))
         return 1;
@@ -186,8 +205,9 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr,
-                     "usage: e2e_dbtool make|meta|tables|text|hold|entries|put|topics <db> ...\n");
+        std::fprintf(
+            stderr,
+            "usage: e2e_dbtool make|meta|tables|text|hold|entries|put|topics|positions <db> ...\n");
         return 2;
     }
     try {
@@ -199,6 +219,8 @@ int main(int argc, char *argv[]) {
             return Text(db, args.at(2), args.at(3));
         if (command == QStringLiteral("hold") && args.size() == 3)
             return Hold(db, args.at(2));
+        if (command == QStringLiteral("positions"))
+            return Positions(db);
         if (command == QStringLiteral("entries"))
             return Entries(db);
         if (command == QStringLiteral("topics"))

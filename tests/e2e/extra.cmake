@@ -23,3 +23,12 @@ if(TARGET Jotwell)
   set_tests_properties(e2e_topiclist PROPERTIES
     TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
 endif()
+if(TARGET Jotwell AND TARGET JotwellConvert)
+  add_test(NAME e2e_convert
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_convert.sh
+            $<TARGET_FILE:Jotwell> $<TARGET_FILE:JotwellConvert> $<TARGET_FILE:e2e_dbtool>)
+  # A Jotwell installed where this build installs to is found by the tool too.
+  set_tests_properties(e2e_convert PROPERTIES
+    TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE
+    ENVIRONMENT "JOTWELL_INSTALLED=${CMAKE_INSTALL_PREFIX}/bin/Jotwell")
+endif()

@@ -42,7 +42,10 @@ bool CanWriteIn(const QString &file) {
 } // namespace
 
 QString LogFilePath(const QString &exeDir, const QString &dataDir) {
-    const QString name = QStringLiteral("Jotwell.log");
+    return LogFilePathNamed(exeDir, dataDir, QStringLiteral("Jotwell.log"));
+}
+
+QString LogFilePathNamed(const QString &exeDir, const QString &dataDir, const QString &name) {
     const QString beside = QDir(exeDir).filePath(name);
     if (CanWriteIn(beside) || dataDir.isEmpty())
         return beside;

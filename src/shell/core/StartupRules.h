@@ -29,6 +29,8 @@ QString ShippedFilePath(const QString &exeDir, const QString &name);
 // file can be written there, otherwise in dataDir (the user's data folder of
 // an installed build, created when missing).
 QString LogFilePath(const QString &exeDir, const QString &dataDir);
+// The same rule for a log file of another name (the conversion tool's).
+QString LogFilePathNamed(const QString &exeDir, const QString &dataDir, const QString &name);
 
 // The path whose volume serial start-up logs: the drive root ("C:\") on
 // Windows, else the nearest existing folder that holds the path.
