@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
@@ -105,6 +106,23 @@ qint64 DataVersion(TSQLiteDatabase &db) {
 // the failure in words a user can act on. A failure that left the transaction
 // open passes through unchanged.
 template <class F> auto TNotesStore::Guard(F &&body) -> decltype(body()) {
+    // Operations call one another: only the outermost one puts a damaged file
+    // in words.
+    ++FGuardDepth;
+    const auto leave = qScopeGuard([this] { --FGuardDepth; });
+    try {
+        return GuardTransaction(body);
+    } catch (const ESQLiteException &e) {
+        if (!e.IsDamagedFile() || FGuardDepth > 1)
+            throw;
+        if (OnDamaged)
+            OnDamaged(e);
+        throw ESQLiteException(DamagedFileMessage(FileName(), e.Code(), true), e.Code(),
+                               e.Detail());
+    }
+}
+
+template <class F> auto TNotesStore::GuardTransaction(F &&body) -> decltype(body()) {
     try {
         return body();
     } catch (const ESQLiteException &e) {
@@ -126,8 +144,19 @@ template <class F> auto TNotesStore::Guard(F &&body) -> decltype(body()) {
                          writeBack.what());
             }
         }
-        throw ESQLiteException(TransactionLostMessage(e.Code(), FileName()), e.Code());
+        throw ESQLiteException(TransactionLostMessage(e.Code(), FileName()), e.Code(), e.Detail());
     }
+}
+
+QString TNotesStore::DamagedFileMessage(const QString &fileName, int code, bool running) {
+    const QString damaged = QStringLiteral("The database file \"%1\" is damaged (SQLite: %2).")
+                                .arg(fileName, TSQLiteDatabase::ResultText(code));
+    return damaged + (running ? QStringLiteral(" Your other notes may still be readable: quit "
+                                               "Jotwell and start it again to open your latest "
+                                               "backup or to recover what can be read.")
+                              : QStringLiteral(" Your other notes may still be readable: Jotwell "
+                                               "can open your latest backup or recover what can "
+                                               "be read."));
 }
 
 QString TNotesStore::TransactionLostMessage(int code, const QString &fileName) {
@@ -230,6 +259,16 @@ void TNotesStore::TopicRowDeleted(int topicId) {
 }
 
 TNotesStore::TNotesStore(const QString &fileName) {
+    try {
+        Open(fileName);
+    } catch (const ESQLiteException &e) {
+        if (!e.IsDamagedFile())
+            throw;
+        throw ESQLiteException(DamagedFileMessage(fileName, e.Code(), false), e.Code(), e.Detail());
+    }
+}
+
+void TNotesStore::Open(const QString &fileName) {
     const bool existed = QFileInfo::exists(fileName);
     auto db = std::make_unique<TSQLiteDatabase>(fileName);
     if (!existed) {
@@ -283,6 +322,11 @@ void TNotesStore::Close() {
     // a later Close can still make the changes durable.
     Guard([&] { DropUnusedNamespacesAndCommit(); });
     FDatabase->Close();
+}
+
+void TNotesStore::CloseWithoutSaving() {
+    FTopicIndex.reset();
+    FDatabase->Close(); // rolls the open transaction back
 }
 
 bool TNotesStore::IsOpen() const {
