@@ -74,6 +74,8 @@ QString RecoveryReportText(const TRecoveredDatabase &recovered) {
     QString lost;
     if (topics.Unreadable)
         lost = QStringLiteral("No topic could be read.");
+    else if (topics.TailLost && topics.Lost == 0)
+        lost = QStringLiteral("Some topics could not be read.");
     else if (topics.TailLost)
         lost = QStringLiteral("%1 or more topics could not be read.").arg(topics.Lost);
     else if (topics.Lost == 1)

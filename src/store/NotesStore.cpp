@@ -126,6 +126,19 @@ template <class F> auto TNotesStore::GuardTransaction(F &&body) -> decltype(body
     try {
         return body();
     } catch (const ESQLiteException &e) {
+        if (e.IsDamagedFile() && FDatabase->IsOpen()) {
+            // Once SQLite has met a damaged page, the open transaction can no
+            // longer be committed: roll it back now, and let the program
+            // write back what it held, into a transaction that can.
+            FDamageSeen = true;
+            if (FDatabase->IsTransactionOpen()) {
+                try {
+                    FDatabase->Rollback();
+                } catch (const ESQLiteException &) {
+                    // Closing the transaction is all that matters here.
+                }
+            }
+        }
         if (!FDatabase->IsOpen() || FDatabase->IsTransactionOpen())
             throw;
         FTopicIndex.reset();
@@ -306,12 +319,16 @@ TNotesStore::~TNotesStore() {
 }
 
 void TNotesStore::DropUnusedNamespacesAndCommit() {
-    TSQLiteTable unused = FDatabase->Query(QStringLiteral(
-        "select id from namespace except select distinct namespace.id from namespace join "
-        "topic where namespace.id = topic.namespace;"));
-    for (; !unused.Eof(); unused.Next())
-        FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"),
-                           {unused.FieldAsInteger(QStringLiteral("id"))});
+    // The tidying reads the whole topic table: on a file known to be damaged
+    // it would only fail the commit, and it can wait.
+    if (!FDamageSeen) {
+        TSQLiteTable unused = FDatabase->Query(QStringLiteral(
+            "select id from namespace except select distinct namespace.id from namespace join "
+            "topic where namespace.id = topic.namespace;"));
+        for (; !unused.Eof(); unused.Next())
+            FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"),
+                               {unused.FieldAsInteger(QStringLiteral("id"))});
+    }
     FDatabase->Commit();
 }
 
@@ -320,7 +337,14 @@ void TNotesStore::Close() {
         return;
     // A commit that fails leaves the store open with its transaction, so that
     // a later Close can still make the changes durable.
-    Guard([&] { DropUnusedNamespacesAndCommit(); });
+    try {
+        Guard([&] { DropUnusedNamespacesAndCommit(); });
+    } catch (const ESQLiteException &e) {
+        // The tidying met the damage first: commit without it.
+        if (!e.IsDamagedFile())
+            throw;
+        Guard([&] { DropUnusedNamespacesAndCommit(); });
+    }
     FDatabase->Close();
 }
 

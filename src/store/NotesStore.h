@@ -138,6 +138,8 @@ private:
     int FTopicLookups = 0;
     bool FWritingBack = false;
     int FGuardDepth = 0;
+    // A damaged page was met: closing skips what would read the whole file.
+    bool FDamageSeen = false;
     qint32 FNextTopicID = 1;
     qint32 FNextNamespaceID = 1;
     qint32 FNextTagID = 1;

@@ -159,6 +159,70 @@ private slots:
         QVERIFY2(told.first().contains(QStringLiteral("SELECT")), qPrintable(told.first()));
     }
 
+    // SQLite refuses to commit a transaction in which it met a damaged page:
+    // the store rolls it back at once and asks for a write-back, so that the
+    // writes after it, and closing, still reach the file.
+    void writesGoOnAfterDamage() {
+        const QString db = NewPath();
+        fixture::MakeNotes(db, 200);
+        const QList<fixture::TPage> pages = fixture::LeafPages(db, QStringLiteral("topic"));
+        fixture::FlipPageType(db, pages.at(pages.size() / 2).Number);
+        {
+            TNotesStore store(db);
+            int writeBacks = 0;
+            store.OnTransactionLost = [&](int, const QString &) {
+                ++writeBacks;
+                store.SetMetaValue(QStringLiteral("written back"), "yes");
+            };
+            store.SetMetaValue(QStringLiteral("before"), "lost with the transaction");
+            QVERIFY(ExceptionText([&] {
+                        store.ListTopics(QStringLiteral("*"), nullptr, QString());
+                    }).contains(QStringLiteral("is damaged")));
+            QCOMPARE(writeBacks, 1);
+            store.SetMetaValue(QStringLiteral("after"), "kept");
+            store.Checkpoint();
+            store.SetMetaValue(QStringLiteral("at close"), "kept");
+            store.Close();
+        }
+        const QStringList meta =
+            fixture::TRawDb(db).Rows("SELECT name, content FROM meta_value ORDER BY name");
+        QCOMPARE(meta, (QStringList{"AFTER|kept", "AT CLOSE|kept", "PROPERTIES|home.tab=0\r\n",
+                                    "SESSION|Home\r\nHome\r\n%\r\n", "WRITTEN BACK|yes"}));
+    }
+
+    void reportText_data() {
+        QTest::addColumn<qint64>("saved");
+        QTest::addColumn<qint64>("lost");
+        QTest::addColumn<bool>("tailLost");
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("some lost") << qint64(193) << qint64(7) << false << false
+                                   << "Jotwell recovered 193 topics. 7 topics could not be read.";
+        QTest::newRow("one each") << qint64(1) << qint64(1) << false << false
+                                  << "Jotwell recovered 1 topic. 1 topic could not be read.";
+        QTest::newRow("the end lost") << qint64(198) << qint64(0) << true << false
+                                      << "Jotwell recovered 198 topics. Some topics could not be "
+                                         "read.";
+        QTest::newRow("a stretch and the end lost")
+            << qint64(190) << qint64(4) << true << false
+            << "Jotwell recovered 190 topics. 4 or more topics could not be read.";
+        QTest::newRow("nothing readable") << qint64(0) << qint64(0) << true << true
+                                          << "Jotwell recovered 0 topics. No topic could be read.";
+    }
+
+    void reportText() {
+        QFETCH(qint64, saved);
+        QFETCH(qint64, lost);
+        QFETCH(bool, tailLost);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, first);
+        TRecoveredDatabase recovered;
+        recovered.Report.Topics = {saved, lost, tailLost, unreadable};
+        recovered.DamagedAside = QStringLiteral("/n/Notes.jdb.damaged");
+        QCOMPARE(RecoveryReportText(recovered),
+                 first + "\n\nThe damaged file is kept as \"/n/Notes.jdb.damaged\".");
+    }
+
     void backupCopyTakesThePlace() {
         const QString db = NewPath();
         fixture::MakeNotes(db, 20);
