@@ -33,6 +33,8 @@ bool WritableFolder(const QString &folder) {
 
 // How long a backup waits for a writer that keeps the file locked.
 constexpr qint64 BusyLimitMs = 60000;
+// How often a backup starts again after commits elsewhere before it gives up.
+constexpr int MaxRestarts = 50;
 
 } // namespace
 
@@ -98,10 +100,21 @@ TBackupResult MakeBackup(const QString &databasePath, const QString &folder, int
         {
             TSQLiteBackup backup(databasePath, partial);
             QElapsedTimer busySince;
+            int restarts = 0;
+            int remaining = -1;
             for (;;) {
                 const TSQLiteBackup::TStep step = backup.Step(pagesPerStep);
                 if (step == TSQLiteBackup::TStep::Done)
                     break;
+                // A commit elsewhere starts the copy again; a file that
+                // changes all the time is tried again at the next backup.
+                if (remaining >= 0 && backup.Remaining() > remaining && ++restarts > MaxRestarts)
+                    throw std::runtime_error(
+                        QStringLiteral("The notes file \"%1\" changed too often while it was "
+                                       "copied.")
+                            .arg(databasePath)
+                            .toStdString());
+                remaining = backup.Remaining();
                 if (step == TSQLiteBackup::TStep::Busy) {
                     if (!busySince.isValid())
                         busySince.start();
