@@ -19,6 +19,7 @@
 #include "store/Properties.h"
 #include "store/PropertyKeys.h"
 #include "store/SQLiteBackup.h"
+#include "store/SQLiteDatabase.h"
 #include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
@@ -281,7 +282,24 @@ bool TfrmMain::ChooseAndOpenDatabase() {
         }
         LogMessage(QStringLiteral("    Setting database to ") + dialog.FileName);
         FDatabasePath = dialog.FileName;
-        if (!guarded([this] { OpenStore(); }))
+        const bool opened = guarded([this] {
+            try {
+                OpenStore();
+            } catch (const ESQLiteException &e) {
+                if (!e.IsDamagedFile())
+                    throw;
+                // A file just chosen that SQLite cannot read is most likely
+                // some other file: another choice is the way on.
+                LogMessage(QStringLiteral("    Not a readable notes file: ") + e.Detail());
+                throw std::runtime_error(
+                    QStringLiteral("\"%1\" is not a notes file Jotwell can read (SQLite: %2). "
+                                   "Choose another file.")
+                        .arg(QDir::toNativeSeparators(FDatabasePath),
+                             TSQLiteDatabase::ResultText(e.Code()))
+                        .toStdString());
+            }
+        });
+        if (!opened)
             continue;
         Settings().SetValue(SettingKeys::Database, dialog.FileName);
         return true;
@@ -652,9 +670,12 @@ void TfrmMain::StartBackup(bool manual) {
     const QString folder = BackupFolder();
     LogMessage(QStringLiteral("Backup to ") + folder + QStringLiteral("..."));
     FManualBackup = manual;
-    // The copy holds what is committed: a manual backup commits first.
-    if (manual)
+    // The copy holds what is committed: a manual backup saves and commits
+    // first (the daily one comes right after a checkpoint).
+    if (manual) {
+        SaveAllTopicWindows();
         CommitStore();
+    }
     FChangedSinceBackup = false;
     FBackups->Start({FDatabasePath, folder, settings.Daily, settings.Weekly, true});
 }

@@ -850,7 +850,9 @@ private slots:
         timer->start();
         QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
         QCOMPARE(FErrors.size(), 1);
-        QVERIFY2(FErrors.first().contains("letter.txt"), qPrintable(FErrors.first()));
+        QCOMPARE(FErrors.first(), "\"" + QDir::toNativeSeparators(text) +
+                                      "\" is not a notes file Jotwell can read (SQLite: file is "
+                                      "not a database). Choose another file.");
         QCOMPARE(Settings().Value("database"), DbPath());
         QCOMPARE(form.DatabasePath(), DbPath());
         QVERIFY(QFile::exists(text));
