@@ -388,6 +388,10 @@ void TfrmMain::AbandonOpenedStore() {
 bool TfrmMain::HandleDamagedDatabase(const ESQLiteException &damage) {
     LogMessage(QStringLiteral("The notes file is damaged: ") + damage.Detail());
     AbandonOpenedStore();
+    // The deferred start-up step waits for the file that takes this one's
+    // place: the box's event loop would run it with no store.
+    const bool deferredStepDue = Timer1->isActive();
+    Timer1->stop();
     for (;;) {
         const QList<TBackupFile> backups = ListBackups(BackupFolder(), FDatabasePath);
         const std::optional<QDateTime> latest =
@@ -429,6 +433,8 @@ bool TfrmMain::HandleDamagedDatabase(const ESQLiteException &damage) {
         Settings().SetValue(SettingKeys::DamagedDatabase, QString());
         // Shown once start-up is over, so that it waits for nobody.
         QTimer::singleShot(0, this, [told] { ShowInformationBox(told); });
+        if (deferredStepDue)
+            Timer1->start();
         return true;
     }
 }
@@ -681,13 +687,17 @@ void TfrmMain::StartBackup(bool manual) {
 }
 
 void TfrmMain::BackupFinished(bool manual, const TBackupResult &result) {
+    // A backup that ends while the program ends is told in the log only:
+    // nobody may be there to answer a box.
+    if (FClosed)
+        manual = false;
     for (const QString &removed : result.Removed)
         LogMessage(QStringLiteral("  Old backup removed: ") + removed);
     if (!result.Error.isEmpty()) {
         FChangedSinceBackup = true;
         LogMessage(QStringLiteral("Backup failed: ") + result.Error);
         // Said once a run (or whenever asked for); Jotwell works on without it.
-        if (manual || !std::exchange(FBackupFailureShown, true))
+        if (!FClosed && (manual || !std::exchange(FBackupFailureShown, true)))
             ShowErrorBox(QStringLiteral("Jotwell could not make a backup of your notes:\n%1\n\n"
                                         "Your notes are saved as usual.")
                              .arg(result.Error));
@@ -699,7 +709,8 @@ void TfrmMain::BackupFinished(bool manual, const TBackupResult &result) {
             TNotesStore::DamagedFileMessage(FDatabasePath, ESQLiteException::Corrupt, true),
             ESQLiteException::Corrupt, QStringLiteral("PRAGMA quick_check: ") + result.CheckReport);
         MarkDamaged(damage);
-        ShowErrorBox(QString::fromUtf8(damage.what()));
+        if (!FClosed)
+            ShowErrorBox(QString::fromUtf8(damage.what()));
         return;
     }
     LogMessage(QStringLiteral("Backup finished: ") + result.File);

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -49,19 +50,27 @@ class TestDamagedStartup : public QObject {
         fixture::MakeNotes(DbPath(), 200);
         TNotesStore store(DbPath());
         store.SetMetaValue(QStringLiteral("session"), session);
+        if (!session.isEmpty())
+            store.SetMetaValue(QStringLiteral("properties"), "active.window=Topic 200\r\n");
         store.Checkpoint();
     }
     void DamageMiddleTopicPage() {
         const QList<fixture::TPage> pages = fixture::LeafPages(DbPath(), QStringLiteral("topic"));
         fixture::FlipPageType(DbPath(), pages.at(pages.size() / 2).Number);
     }
-    // Answers the damaged-file box with the button of that name, once.
+    // Answers the damaged-file box with the button of that name, once, after
+    // the deferred start-up step would have come (100 ms).
     void AnswerBoxWith(const QString &button) {
         auto *timer = new QTimer(this);
         timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [this, timer, button] {
+        auto shown = std::make_shared<QElapsedTimer>();
+        connect(timer, &QTimer::timeout, this, [this, timer, button, shown] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || box->objectName() != "DamagedDatabase")
+                return;
+            if (!shown->isValid())
+                shown->start();
+            if (shown->elapsed() < 200)
                 return;
             timer->stop();
             timer->deleteLater();
@@ -127,6 +136,10 @@ private slots:
         QCOMPARE(WindowTabs(form), (QStringList{"Topic 1", "Topic 200"}));
         QTRY_COMPARE(FInfos.size(), 1);
         QVERIFY2(FInfos.first().startsWith("Jotwell recovered 19"), qPrintable(FInfos.first()));
+        // The deferred step ran on the new file: the window of the last run's
+        // active topic is in front, its topic selected.
+        QTRY_VERIFY(!form.Timer1->isActive());
+        QCOMPARE(FErrors, QStringList());
         QVERIFY(FInfos.first().contains("topics could not be read."));
         QVERIFY(QFile::exists(DbPath() + ".damaged"));
         form.FormClose();
