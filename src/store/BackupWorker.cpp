@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/BackupWorker.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 TBackupWorker::TBackupWorker(QObject *parent) : QObject(parent) {}
@@ -13,6 +14,8 @@ TBackupWorker::~TBackupWorker() {
 bool TBackupWorker::Start(const TRequest &request) {
     if (Running())
         return false;
+    if (!FDelivering)
+        FEnded.clear();
     FRequest = request;
     FResult = {};
     FThread.reset(QThread::create([this] {
@@ -46,11 +49,11 @@ void TBackupWorker::Wait() {
 
 void TBackupWorker::Deliver() {
     FThread->wait();
-    // The thread object goes once the loop is back: this may run inside its
-    // own finished signal.
-    FThread.release()->deleteLater();
+    FEnded.push_back(std::move(FThread));
     const TRequest request = FRequest;
     const TBackupResult result = FResult;
+    FDelivering = true;
+    const auto delivered = qScopeGuard([this] { FDelivering = false; });
     if (OnFinished)
         OnFinished(request, result);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThread;
 
@@ -43,6 +44,10 @@ private:
     void Deliver();
 
     std::unique_ptr<QThread> FThread;
+    // Threads that have ended, kept until no signal of theirs can be running:
+    // Deliver() may run inside one's finished signal.
+    std::vector<std::unique_ptr<QThread>> FEnded;
+    bool FDelivering = false;
     TRequest FRequest;
     TBackupResult FResult;
 };
