@@ -7,8 +7,10 @@
 // starts SQLite's copy again from its first page). Prints the
 // total time, the longest pause of the user-interface thread (the longest gap
 // between two timer ticks, with the same gap measured without a backup as the
-// reference), the longest commit, and a plain file copy of the same file as
-// the reference for the total.
+// reference), the longest commit (with a commit without a backup as the
+// reference), and a plain file copy of the same file as the reference for the
+// total. A last case leaves out the syncs of the copy during the backup, to
+// show what they are for.
 //
 //   bench_backup [topics]   (default 100000 topics of 1 to 2.4 KB, about 227 MB)
 #include "store/BackupWorker.h"
@@ -29,10 +31,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int Namespaces = 100;
+constexpr int Repeats = 5;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void Check(int rc, sqlite3 *db, const char *what) {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -119,7 +129,10 @@ TRun RunLoop(TNotesStore &store, int topics, int commitAtMs, const std::function
     tick.setInterval(1);
     int next = 1;
     QObject::connect(&tick, &QTimer::timeout, [&] {
+        // The gap includes the work of the tick before: a slow save or commit
+        // is a pause the window sees.
         run.LongestGapMs = std::max(run.LongestGapMs, Ms(sinceTick));
+        sinceTick.restart();
         if (sinceSave.elapsed() >= 20) {
             next = next % topics + 7919 % topics;
             QElapsedTimer save;
@@ -141,7 +154,6 @@ TRun RunLoop(TNotesStore &store, int topics, int commitAtMs, const std::function
         }
         if (!running())
             QCoreApplication::quit();
-        sinceTick.restart();
     });
     tick.start();
     QCoreApplication::exec();
@@ -184,8 +196,8 @@ int main(int argc, char *argv[]) {
     // The user-interface thread on its own, for the pause it has anyway.
     QElapsedTimer idle;
     idle.start();
-    const TRun quiet = RunLoop(store, topics, 0, [&] { return idle.elapsed() < 2000; });
-    Print("no backup (reference, 2 s)", quiet);
+    const TRun quiet = RunLoop(store, topics, 500, [&] { return idle.elapsed() < 5000; });
+    Print("no backup (reference, 5 s, a commit after 0.5 s)", quiet);
     store.Checkpoint();
 
     // Copy alone and the check alone, as the worker runs them, for the split.
@@ -210,22 +222,46 @@ int main(int argc, char *argv[]) {
         QDir(dir.filePath(QStringLiteral("split"))).removeRecursively();
     }
 
-    for (const int commitAt : {0, 500}) {
-        TBackupWorker worker;
-        TBackupResult result;
-        bool done = false;
-        worker.OnFinished = [&](const TBackupWorker::TRequest &, const TBackupResult &r) {
-            result = r;
-            done = true;
-        };
-        worker.Start({db, dir.filePath(QStringLiteral("backups")), 7, 8, true});
-        TRun run = RunLoop(store, topics, commitAt, [&] { return !done; });
-        run.Error = result.Error + (result.Damaged() ? QStringLiteral("damaged") : QString());
-        Print(commitAt ? "backup + check, typing, a commit after 0.5 s"
-                       : "backup + check, typing, no commit",
-              run);
-        std::printf("  ratio total / plain copy: %.2f\n", run.TotalMs / copyMs);
-        store.Checkpoint();
+    // Each case five times: the machine's own noise shows in the spread.
+    struct TCase {
+        const char *Name;
+        int CommitAt;
+        int SyncEverySteps;
+    };
+    const TCase cases[] = {
+        {"backup + check, typing, no commit", 0, DefaultSyncEverySteps},
+        {"backup + check, typing, a commit after 0.5 s", 500, DefaultSyncEverySteps},
+        {"the same, the copy never synced until its end", 500, 0},
+    };
+    for (const TCase &c : cases) {
+        const int commitAt = c.CommitAt;
+        std::vector<double> totals, gaps, commits;
+        for (int repeat = 0; repeat < Repeats; ++repeat) {
+            TBackupWorker worker;
+            TBackupResult result;
+            bool done = false;
+            worker.OnFinished = [&](const TBackupWorker::TRequest &, const TBackupResult &r) {
+                result = r;
+                done = true;
+            };
+            worker.Start(
+                {db, dir.filePath(QStringLiteral("backups")), 7, 8, true, c.SyncEverySteps});
+            TRun run = RunLoop(store, topics, commitAt, [&] { return !done; });
+            run.Error = result.Error + (result.Damaged() ? QStringLiteral("damaged") : QString());
+            Print(c.Name, run);
+            totals.push_back(run.TotalMs);
+            gaps.push_back(run.LongestGapMs);
+            commits.push_back(run.LongestCommitMs);
+            store.Checkpoint();
+        }
+        std::printf("  median of %d: total %.0f ms (%.2f x the plain copy), longest UI pause "
+                    "%.2f ms (worst %.2f ms)",
+                    Repeats, Median(totals), Median(totals) / copyMs, Median(gaps),
+                    *std::max_element(gaps.begin(), gaps.end()));
+        if (commitAt)
+            std::printf(", commit %.2f ms (worst %.2f ms)", Median(commits),
+                        *std::max_element(commits.begin(), commits.end()));
+        std::printf("\n");
     }
     return 0;
 }

@@ -20,7 +20,7 @@ bool TBackupWorker::Start(const TRequest &request) {
     FResult = {};
     FThread.reset(QThread::create([this] {
         FResult = MakeBackup(FRequest.Database, FRequest.Folder, FRequest.Daily, FRequest.Weekly,
-                             FRequest.QuickCheck);
+                             FRequest.QuickCheck, DefaultPagesPerStep, {}, FRequest.SyncEverySteps);
     }));
     FThread->setObjectName(QStringLiteral("Backup"));
     // finished is queued to this object's thread: the result is read there,

@@ -25,6 +25,7 @@ public:
         int Daily = TBackupSettings::DefaultDaily;
         int Weekly = TBackupSettings::DefaultWeekly;
         bool QuickCheck = false;
+        int SyncEverySteps = DefaultSyncEverySteps;
     };
 
     explicit TBackupWorker(QObject *parent = nullptr);

@@ -78,7 +78,8 @@ QString BackupFolderFor(const QString &databasePath, const QString &chosenFolder
 }
 
 TBackupResult MakeBackup(const QString &databasePath, const QString &folder, int daily, int weekly,
-                         bool quickCheck, int pagesPerStep, const std::function<void()> &pause) {
+                         bool quickCheck, int pagesPerStep, const std::function<void()> &pause,
+                         int syncEverySteps) {
     TBackupResult result;
     // The new copy is always one of those kept.
     daily = std::max(daily, 1);
@@ -101,6 +102,7 @@ TBackupResult MakeBackup(const QString &databasePath, const QString &folder, int
             TSQLiteBackup backup(databasePath, partial);
             QElapsedTimer busySince;
             int restarts = 0;
+            int steps = 0;
             int remaining = -1;
             for (;;) {
                 const TSQLiteBackup::TStep step = backup.Step(pagesPerStep);
@@ -115,6 +117,8 @@ TBackupResult MakeBackup(const QString &databasePath, const QString &folder, int
                             .arg(databasePath)
                             .toStdString());
                 remaining = backup.Remaining();
+                if (syncEverySteps > 0 && ++steps % syncEverySteps == 0)
+                    backup.SyncTarget();
                 if (step == TSQLiteBackup::TStep::Busy) {
                     if (!busySince.isValid())
                         busySince.start();

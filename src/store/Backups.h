@@ -33,9 +33,14 @@ QString DefaultBackupFolder(const QString &databasePath);
 QString BackupFolderFor(const QString &databasePath, const QString &chosenFolder,
                         const QString &dataDir);
 
-// Pages a backup copies per step: about a quarter of a megabyte with SQLite's
-// default page size, well under a millisecond of work.
+// Pages a backup copies per step: a quarter of a megabyte with SQLite's
+// default page size.
 inline constexpr int DefaultPagesPerStep = 64;
+// Steps between two syncs of the copy (8 MB): the copy's data goes to the disk
+// as it is made, so that a commit of the notes file, which waits for the disk,
+// does not wait behind hundreds of megabytes (bench_backup: a commit during a
+// backup takes 6 ms instead of 120 ms).
+inline constexpr int DefaultSyncEverySteps = 32;
 
 struct TBackupResult {
     QString File;        // the new backup, full path; empty when none was made
@@ -47,11 +52,11 @@ struct TBackupResult {
 
 // Copies the database into folder with SQLite's online backup, pagesPerStep
 // pages at a time; between steps it calls pause (a moment for the writers of
-// the file). The copy is made under a temporary name and renamed when
-// complete. With quickCheck, the copy (a page-for-page image of the file) is
-// checked: a damaged copy is removed and the older backups are left alone.
-// Then the older backups are rotated (BackupsToRemove). Never raises: a failure
-// is in the result's Error.
+// the file), and every syncEverySteps steps (0: never) it syncs the copy. The copy is made under a
+// temporary name and renamed when complete. With quickCheck, the copy (a page-for-page image of the
+// file) is checked: a damaged copy is removed and the older backups are left alone. Then the older
+// backups are rotated (BackupsToRemove). Never raises: a failure is in the result's Error.
 TBackupResult MakeBackup(const QString &databasePath, const QString &folder, int daily, int weekly,
                          bool quickCheck, int pagesPerStep = DefaultPagesPerStep,
-                         const std::function<void()> &pause = {});
+                         const std::function<void()> &pause = {},
+                         int syncEverySteps = DefaultSyncEverySteps);

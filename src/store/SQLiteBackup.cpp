@@ -79,6 +79,14 @@ TSQLiteBackup::TStep TSQLiteBackup::Step(int pages) {
     }
 }
 
+void TSQLiteBackup::SyncTarget() {
+    sqlite3_file *file = nullptr;
+    if (FTarget &&
+        sqlite3_file_control(FTarget, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+        file && file->pMethods)
+        file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+}
+
 int TSQLiteBackup::Remaining() const {
     return FBackup ? sqlite3_backup_remaining(FBackup) : 0;
 }

@@ -24,6 +24,10 @@ public:
     // Copies up to pages pages. Busy: the source is locked by a writer just
     // now; try again a moment later.
     TStep Step(int pages);
+    // Has the system write what was copied so far to the disk. Dirty data of
+    // hundreds of megabytes would otherwise be flushed all at once, and the
+    // notes file's next commit would wait behind it.
+    void SyncTarget();
     // Pages still to copy and pages in all, as of the last step.
     int Remaining() const;
     int PageCount() const;
