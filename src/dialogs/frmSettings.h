@@ -4,7 +4,12 @@
 #include <QDialog>
 
 class QBoxLayout;
+#include <functional>
+
 class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -32,6 +37,22 @@ public:
     // the program it starts (this one); tests point them elsewhere.
     QString AutostartConfigFolder;
     QString AutostartExecutable;
+    // Backups: whether they are made, where they go, how many are kept.
+    QGroupBox *grpBackups = nullptr;
+    QCheckBox *chkBackups = nullptr;
+    QLineEdit *eBackupFolder = nullptr; // empty: the default folder
+    QPushButton *btnBackupFolder = nullptr;
+    QSpinBox *seBackupDaily = nullptr;
+    QSpinBox *seBackupWeekly = nullptr;
+    QPushButton *btnBackupNow = nullptr;
+    QPushButton *btnOpenBackups = nullptr;
+    // Set by the program: the folder backups go to for a chosen folder (empty:
+    // the default one), and a backup made now. Unset, the two buttons are
+    // disabled.
+    std::function<QString(const QString &chosenFolder)> BackupFolderFor;
+    std::function<void()> OnBackupNow;
+    // Asks for a folder ("Choose..."); tests replace it.
+    std::function<QString(const QString &start)> AskBackupFolder;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,4 +65,10 @@ private:
     void CreateAutostart(QBoxLayout *layout);
     void AutostartShow();
     void AutostartApply();
+    QGroupBox *CreateBackupsGroup();
+    void ShowBackupSettings();
+    void StoreBackupSettings();
+    void btnBackupFolderClick();
+    void btnBackupNowClick();
+    void btnOpenBackupsClick();
 };

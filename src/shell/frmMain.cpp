@@ -8,14 +8,21 @@
 #include "dialogs/frmNew.h"
 #include "dialogs/frmRename.h"
 #include "dialogs/frmSettings.h"
+#include "shell/DamagedDatabaseBox.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
+#include "store/BackupRotation.h"
+#include "store/BackupWorker.h"
+#include "store/Backups.h"
+#include "store/DamagedDatabase.h"
 #include "store/DatabaseLock.h"
 #include "store/JournalRestore.h"
 #include "store/MetaNames.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/PropertyKeys.h"
+#include "store/SQLiteBackup.h"
+#include "store/SQLiteDatabase.h"
 #include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "store/Utils.h"
@@ -36,6 +43,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +55,8 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 TShellPaths TShellPaths::FromApplication() {
     return {ExecutableFolder(),
@@ -74,6 +85,12 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
     tCommit->setInterval(360000);
     connectGuarded(tCommit, &QTimer::timeout, this, [this] { tCommitTimer(); });
     tCommit->start();
+
+    FBackups = new TBackupWorker(this);
+    FBackups->OnFinished = [this](const TBackupWorker::TRequest &, const TBackupResult &result) {
+        const bool manual = std::exchange(FManualBackup, false);
+        guarded([&] { BackupFinished(manual, result); });
+    };
 
     AskCopyPath = [] {
         return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save a copy as"),
@@ -206,15 +223,36 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         // The About box's news goes out now; the box itself waits until opened.
         FNews = new TNewsRequest(TfrmAbout::NewsAddress(), this);
 
-        if (!ChooseAndOpenDatabase()) {
-            result = TStartup::Cancelled;
-            return;
+        std::optional<ESQLiteException> damage;
+        try {
+            if (!ChooseAndOpenDatabase()) {
+                result = TStartup::Cancelled;
+                return;
+            }
+            CheckDamageFoundLastRun();
+            OpenAndRestore();
+        } catch (const ESQLiteException &e) {
+            if (!e.IsDamagedFile() || FDatabasePath.isEmpty())
+                throw;
+            damage = e;
         }
-        OpenJournal();
-        LoadProperties();
-        CreateTopicList();
-        LogMessage(QStringLiteral("Restoring sessing"));
-        RestoreSession();
+        // A damaged file: the user chooses a way on, and start-up goes on
+        // with the file that takes its place.
+        while (damage) {
+            if (!HandleDamagedDatabase(*damage)) {
+                result = TStartup::Cancelled;
+                return;
+            }
+            damage.reset();
+            try {
+                OpenStore();
+                OpenAndRestore();
+            } catch (const ESQLiteException &e) {
+                if (!e.IsDamagedFile())
+                    throw;
+                damage = e;
+            }
+        }
         ApplyListVisible();
         SetTrayResponsive(true);
         FStarted = true;
@@ -250,7 +288,24 @@ bool TfrmMain::ChooseAndOpenDatabase() {
         }
         LogMessage(QStringLiteral("    Setting database to ") + dialog.FileName);
         FDatabasePath = dialog.FileName;
-        if (!guarded([this] { OpenStore(); }))
+        const bool opened = guarded([this] {
+            try {
+                OpenStore();
+            } catch (const ESQLiteException &e) {
+                if (!e.IsDamagedFile())
+                    throw;
+                // A file just chosen that SQLite cannot read is most likely
+                // some other file: another choice is the way on.
+                LogMessage(QStringLiteral("    Not a readable notes file: ") + e.Detail());
+                throw std::runtime_error(
+                    QStringLiteral("\"%1\" is not a notes file Jotwell can read (SQLite: %2). "
+                                   "Choose another file.")
+                        .arg(QDir::toNativeSeparators(FDatabasePath),
+                             TSQLiteDatabase::ResultText(e.Code()))
+                        .toStdString());
+            }
+        });
+        if (!opened)
             continue;
         Settings().SetValue(SettingKeys::Database, dialog.FileName);
         return true;
@@ -276,6 +331,118 @@ void TfrmMain::OpenStore() {
     // list.
     FStore->OnShowMessage = [](const QString &message) { ShowErrorBox(message); };
     FStore->OnTransactionLost = [this](int, const QString &detail) { TransactionLost(detail); };
+    // Damage found while the program runs is logged, and its ways out are
+    // offered at the next start (during start-up they are offered at once).
+    FStore->OnDamaged = [this](const ESQLiteException &e) {
+        if (FStarted)
+            MarkDamaged(e);
+    };
+    FChangeWatch =
+        FStore->Events().Subscribe([this](const TStoreEvent &) { FChangedSinceBackup = true; });
+}
+
+void TfrmMain::OpenAndRestore() {
+    OpenJournal();
+    LoadProperties();
+    CreateTopicList();
+    LogMessage(QStringLiteral("Restoring sessing"));
+    RestoreSession();
+    // A run that ended without its backup (killed, or backups turned on
+    // since) left changes that no backup holds yet.
+    if (TBackupSettings::FromSettings().Enabled) {
+        const QList<TBackupFile> backups = ListBackups(BackupFolder(), FDatabasePath);
+        FChangedSinceBackup =
+            backups.isEmpty() || QFileInfo(FDatabasePath).lastModified() > backups.first().Taken;
+    }
+}
+
+void TfrmMain::CheckDamageFoundLastRun() {
+    if (Settings().Value(SettingKeys::DamagedDatabase) != FDatabasePath)
+        return;
+    LogMessage(QStringLiteral("The last run found the notes file damaged; checking it"));
+    const QString report = QuickCheck(FDatabasePath);
+    if (report == QStringLiteral("ok")) {
+        Settings().SetValue(SettingKeys::DamagedDatabase, QString());
+        return;
+    }
+    throw ESQLiteException(
+        TNotesStore::DamagedFileMessage(FDatabasePath, ESQLiteException::Corrupt, false),
+        ESQLiteException::Corrupt, QStringLiteral("PRAGMA quick_check: ") + report);
+}
+
+void TfrmMain::MarkDamaged(const ESQLiteException &damage) {
+    LogMessage(QStringLiteral("The notes file is damaged: ") + damage.Detail());
+    // The next start offers the ways out; the message the user sees says so.
+    Settings().SetValue(SettingKeys::DamagedDatabase, FDatabasePath);
+    guarded([] { SaveSettings(); });
+}
+
+void TfrmMain::AbandonOpenedStore() {
+    // Nothing was changed by hand yet: the windows go without saving, and the
+    // damaged file is left as it is (the journal keeps what it held).
+    FChangeWatch.Reset();
+    FTopicWindows.reset();
+    FTopicWindows = std::make_unique<TTopicRegistry>();
+    FJournal.reset();
+    if (FStore)
+        FStore->CloseWithoutSaving();
+    FStore.reset();
+    FDatabaseLock.reset();
+    FStoreOpened = false;
+}
+
+bool TfrmMain::HandleDamagedDatabase(const ESQLiteException &damage) {
+    LogMessage(QStringLiteral("The notes file is damaged: ") + damage.Detail());
+    AbandonOpenedStore();
+    // The deferred start-up step waits for the file that takes this one's
+    // place: the box's event loop would run it with no store.
+    const bool deferredStepDue = Timer1->isActive();
+    Timer1->stop();
+    for (;;) {
+        const QList<TBackupFile> backups = ListBackups(BackupFolder(), FDatabasePath);
+        const std::optional<QDateTime> latest =
+            backups.isEmpty() ? std::nullopt : std::optional<QDateTime>(backups.first().Taken);
+        const TDamagedChoice choice = AskAboutDamagedDatabase(
+            QString::fromUtf8(damage.what()), DamagedAsideName(FDatabasePath), latest);
+        if (choice == TDamagedChoice::Quit) {
+            LogMessage(QStringLiteral("    User chose to quit"));
+            return false;
+        }
+        QString told;
+        const bool done = guarded([&] {
+            // A second program must not open the file while it is replaced.
+            TDatabaseLock lock(FDatabasePath);
+            if (choice == TDamagedChoice::OpenBackup) {
+                const QString backup = QDir(BackupFolder()).filePath(backups.first().FileName);
+                LogMessage(QStringLiteral("    Opening a copy of the backup ") + backup);
+                const QString aside = ReplaceWithBackupCopy(FDatabasePath, backup);
+                LogMessage(QStringLiteral("    The damaged file was kept as ") + aside);
+                told = QStringLiteral("Jotwell opened a copy of the backup of %1.\n\nThe "
+                                      "damaged file is kept as \"%2\".")
+                           .arg(QLocale().toString(backups.first().Taken, QLocale::ShortFormat),
+                                QDir::toNativeSeparators(aside));
+            } else {
+                LogMessage(QStringLiteral("    Recovering what can be read"));
+                const TRecoveredDatabase recovered = ReplaceWithRecovered(FDatabasePath);
+                const TRecoveredTable &topics = recovered.Report.Topics;
+                LogMessage(QStringLiteral("    Recovered %1 topics, %2%3 lost; the damaged file "
+                                          "was kept as %4")
+                               .arg(topics.Saved)
+                               .arg(topics.Lost)
+                               .arg(topics.TailLost ? QStringLiteral(" or more") : QString(),
+                                    recovered.DamagedAside));
+                told = RecoveryReportText(recovered);
+            }
+        });
+        if (!done)
+            continue; // the error was shown; the file is as it was: ask again
+        Settings().SetValue(SettingKeys::DamagedDatabase, QString());
+        // Shown once start-up is over, so that it waits for nobody.
+        QTimer::singleShot(0, this, [told] { ShowInformationBox(told); });
+        if (deferredStepDue)
+            Timer1->start();
+        return true;
+    }
 }
 
 void TfrmMain::LoadProperties() {
@@ -419,6 +586,8 @@ void TfrmMain::OpenJournal() {
 }
 
 void TfrmMain::WriteJournal(const TRecoveryJournal::TEntry &entry) {
+    // Every edit of a topic comes through here first.
+    FChangedSinceBackup = true;
     if (!FJournal)
         return;
     try {
@@ -508,6 +677,100 @@ void TfrmMain::tCommitTimer() {
         CommitStore();
     }
     LogMessage(QStringLiteral("Checkpoint finished."));
+    // Once a day, right after a commit, so that the copy holds everything.
+    if (FStore && BackupDue())
+        StartBackup(false);
+}
+
+// ---- Backups ---------------------------------------------------------------------
+
+QString TfrmMain::BackupFolder() const {
+    return BackupFolderFor(FDatabasePath, TBackupSettings::FromSettings().Folder, FPaths.DataDir);
+}
+
+bool TfrmMain::BackupDue() const {
+    if (!TBackupSettings::FromSettings().Enabled || FBackups->Running())
+        return false;
+    const QList<TBackupFile> backups = ListBackups(BackupFolder(), FDatabasePath);
+    return backups.isEmpty() ||
+           backups.first().Taken.secsTo(QDateTime::currentDateTime()) >= 24 * 60 * 60;
+}
+
+void TfrmMain::StartBackup(bool manual) {
+    if (FDatabasePath.isEmpty() || !FStore)
+        return;
+    if (FBackups->Running()) {
+        if (manual)
+            ShowInformationBox(QStringLiteral("A backup is being made right now."));
+        return;
+    }
+    const TBackupSettings settings = TBackupSettings::FromSettings();
+    const QString folder = BackupFolder();
+    LogMessage(QStringLiteral("Backup to ") + folder + QStringLiteral("..."));
+    FManualBackup = manual;
+    // The copy holds what is committed: a manual backup saves and commits
+    // first (the daily one comes right after a checkpoint).
+    if (manual) {
+        SaveAllTopicWindows();
+        CommitStore();
+    }
+    FChangedSinceBackup = false;
+    FBackups->Start({FDatabasePath, folder, settings.Daily, settings.Weekly, true});
+}
+
+void TfrmMain::BackupFinished(bool manual, const TBackupResult &result) {
+    // A backup that ends while the program ends is told in the log only:
+    // nobody may be there to answer a box.
+    if (FClosed)
+        manual = false;
+    for (const QString &removed : result.Removed)
+        LogMessage(QStringLiteral("  Old backup removed: ") + removed);
+    if (!result.Error.isEmpty()) {
+        FChangedSinceBackup = true;
+        LogMessage(QStringLiteral("Backup failed: ") + result.Error);
+        // Said once a run (or whenever asked for); Jotwell works on without it.
+        if (!FClosed && (manual || !std::exchange(FBackupFailureShown, true)))
+            ShowErrorBox(QStringLiteral("Jotwell could not make a backup of your notes:\n%1\n\n"
+                                        "Your notes are saved as usual.")
+                             .arg(result.Error));
+        return;
+    }
+    if (result.Damaged()) {
+        FChangedSinceBackup = true;
+        const ESQLiteException damage(
+            TNotesStore::DamagedFileMessage(FDatabasePath, ESQLiteException::Corrupt, true),
+            ESQLiteException::Corrupt, QStringLiteral("PRAGMA quick_check: ") + result.CheckReport);
+        MarkDamaged(damage);
+        if (!FClosed)
+            ShowErrorBox(QString::fromUtf8(damage.what()));
+        return;
+    }
+    LogMessage(QStringLiteral("Backup finished: ") + result.File);
+    if (manual)
+        ShowInformationBox(QStringLiteral("Your notes were backed up to \"%1\".")
+                               .arg(QDir::toNativeSeparators(result.File)));
+}
+
+void TfrmMain::BackupAtExit() {
+    // The store is closed and everything committed: the copy is taken here,
+    // while the program still holds the file's lock.
+    FBackups->Wait();
+    const TBackupSettings settings = TBackupSettings::FromSettings();
+    if (!settings.Enabled || !FChangedSinceBackup)
+        return;
+    const QString folder = BackupFolder();
+    LogMessage(QStringLiteral("Backup to ") + folder + QStringLiteral("..."));
+    const TBackupResult result =
+        MakeBackup(FDatabasePath, folder, settings.Daily, settings.Weekly, true);
+    for (const QString &removed : result.Removed)
+        LogMessage(QStringLiteral("  Old backup removed: ") + removed);
+    if (!result.Error.isEmpty())
+        LogMessage(QStringLiteral("Backup failed: ") + result.Error);
+    else if (result.Damaged())
+        MarkDamaged(ESQLiteException(QStringLiteral("damaged"), ESQLiteException::Corrupt,
+                                     QStringLiteral("PRAGMA quick_check: ") + result.CheckReport));
+    else
+        LogMessage(QStringLiteral("Backup finished: ") + result.File);
 }
 
 void TfrmMain::SaveAllTopicWindows() {
@@ -567,8 +830,13 @@ void TfrmMain::aShowLogExecute() {
 }
 
 TfrmSettings *TfrmMain::frmSettings() {
-    if (!FSettings)
+    if (!FSettings) {
         FSettings = std::make_unique<TfrmSettings>();
+        FSettings->BackupFolderFor = [this](const QString &chosen) {
+            return BackupFolderFor(FDatabasePath, chosen, FPaths.DataDir);
+        };
+        FSettings->OnBackupNow = [this] { StartBackup(true); };
+    }
     return FSettings.get();
 }
 
@@ -781,7 +1049,9 @@ void TfrmMain::FormClose() {
     }
     if (FStore) {
         FStore->Close(); // drops unused namespaces and commits; raises when it cannot
+        FChangeWatch.Reset();
         FStore.reset();
+        BackupAtExit();
         if (FJournal) {
             // Everything is committed: a clean end leaves no journal.
             try {

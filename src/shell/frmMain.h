@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/core/LogFile.h"
+#include "store/StoreSubscription.h"
 #include "topic/TopicOpener.h"
 #include "topic/core/SessionText.h"
 
@@ -17,6 +18,9 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class ESQLiteException;
+class TBackupWorker;
+struct TBackupResult;
 class TDatabaseLock;
 class TNotesStore;
 class TfrmAbout;
@@ -85,6 +89,12 @@ public:
     // The settings dialog, created after the main form and kept for the run.
     TfrmSettings *frmSettings();
     QString DatabasePath() const { return FDatabasePath; }
+
+    // Backups of the notes file: the folder they go to, and a backup made now
+    // on the backup thread (manual: the user asked, and is told the outcome).
+    QString BackupFolder() const;
+    void StartBackup(bool manual);
+    TBackupWorker *Backups() const { return FBackups; }
 
     // The topic windows: their owner, the window list and the registries.
     TTopicRegistry &TopicWindows() const { return *FTopicWindows; }
@@ -167,6 +177,19 @@ private:
     void SetTrayResponsive(bool responsive);
     bool ChooseAndOpenDatabase();
     void OpenStore();
+    // The start-up steps that read the notes: recovery journal, properties,
+    // topic list, session.
+    void OpenAndRestore();
+    // The file turned out damaged during start-up: drops what was opened,
+    // asks what to do and does it. False when the user chose to quit.
+    bool HandleDamagedDatabase(const ESQLiteException &damage);
+    void AbandonOpenedStore();
+    // The damage the last run found while it ran, confirmed by a check.
+    void CheckDamageFoundLastRun();
+    void MarkDamaged(const ESQLiteException &damage);
+    bool BackupDue() const;
+    void BackupFinished(bool manual, const TBackupResult &result);
+    void BackupAtExit();
     void TransactionLost(const QString &detail);
     void OpenJournal();
     void WriteBackJournalNow();
@@ -203,6 +226,12 @@ private:
     std::unique_ptr<TfrmRename> FRename;
     std::unique_ptr<TfrmNew> FNew;
     std::unique_ptr<TfrmTopicsList> FTopicsList;
+    TBackupWorker *FBackups = nullptr;
+    // Whether the notes changed since the last backup: a backup is due at the end.
+    bool FChangedSinceBackup = false;
+    bool FBackupFailureShown = false;
+    bool FManualBackup = false;
+    TStoreSubscription FChangeWatch;
     QString FDatabasePath;
     bool FTrayResponsive = false;
     bool FStarting = false;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
@@ -105,9 +106,39 @@ qint64 DataVersion(TSQLiteDatabase &db) {
 // the failure in words a user can act on. A failure that left the transaction
 // open passes through unchanged.
 template <class F> auto TNotesStore::Guard(F &&body) -> decltype(body()) {
+    // Operations call one another: only the outermost one puts a damaged file
+    // in words.
+    ++FGuardDepth;
+    const auto leave = qScopeGuard([this] { --FGuardDepth; });
+    try {
+        return GuardTransaction(body);
+    } catch (const ESQLiteException &e) {
+        if (!e.IsDamagedFile() || FGuardDepth > 1)
+            throw;
+        if (OnDamaged)
+            OnDamaged(e);
+        throw ESQLiteException(DamagedFileMessage(FileName(), e.Code(), true), e.Code(),
+                               e.Detail());
+    }
+}
+
+template <class F> auto TNotesStore::GuardTransaction(F &&body) -> decltype(body()) {
     try {
         return body();
     } catch (const ESQLiteException &e) {
+        if (e.IsDamagedFile() && FDatabase->IsOpen()) {
+            // Once SQLite has met a damaged page, the open transaction can no
+            // longer be committed: roll it back now, and let the program
+            // write back what it held, into a transaction that can.
+            FDamageSeen = true;
+            if (FDatabase->IsTransactionOpen()) {
+                try {
+                    FDatabase->Rollback();
+                } catch (const ESQLiteException &) {
+                    // Closing the transaction is all that matters here.
+                }
+            }
+        }
         if (!FDatabase->IsOpen() || FDatabase->IsTransactionOpen())
             throw;
         FTopicIndex.reset();
@@ -126,8 +157,19 @@ template <class F> auto TNotesStore::Guard(F &&body) -> decltype(body()) {
                          writeBack.what());
             }
         }
-        throw ESQLiteException(TransactionLostMessage(e.Code(), FileName()), e.Code());
+        throw ESQLiteException(TransactionLostMessage(e.Code(), FileName()), e.Code(), e.Detail());
     }
+}
+
+QString TNotesStore::DamagedFileMessage(const QString &fileName, int code, bool running) {
+    const QString damaged = QStringLiteral("The database file \"%1\" is damaged (SQLite: %2).")
+                                .arg(fileName, TSQLiteDatabase::ResultText(code));
+    return damaged + (running ? QStringLiteral(" Your other notes may still be readable: quit "
+                                               "Jotwell and start it again to open your latest "
+                                               "backup or to recover what can be read.")
+                              : QStringLiteral(" Your other notes may still be readable: Jotwell "
+                                               "can open your latest backup or recover what can "
+                                               "be read."));
 }
 
 QString TNotesStore::TransactionLostMessage(int code, const QString &fileName) {
@@ -230,6 +272,16 @@ void TNotesStore::TopicRowDeleted(int topicId) {
 }
 
 TNotesStore::TNotesStore(const QString &fileName) {
+    try {
+        Open(fileName);
+    } catch (const ESQLiteException &e) {
+        if (!e.IsDamagedFile())
+            throw;
+        throw ESQLiteException(DamagedFileMessage(fileName, e.Code(), false), e.Code(), e.Detail());
+    }
+}
+
+void TNotesStore::Open(const QString &fileName) {
     const bool existed = QFileInfo::exists(fileName);
     auto db = std::make_unique<TSQLiteDatabase>(fileName);
     if (!existed) {
@@ -267,12 +319,16 @@ TNotesStore::~TNotesStore() {
 }
 
 void TNotesStore::DropUnusedNamespacesAndCommit() {
-    TSQLiteTable unused = FDatabase->Query(QStringLiteral(
-        "select id from namespace except select distinct namespace.id from namespace join "
-        "topic where namespace.id = topic.namespace;"));
-    for (; !unused.Eof(); unused.Next())
-        FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"),
-                           {unused.FieldAsInteger(QStringLiteral("id"))});
+    // The tidying reads the whole topic table: on a file known to be damaged
+    // it would only fail the commit, and it can wait.
+    if (!FDamageSeen) {
+        TSQLiteTable unused = FDatabase->Query(QStringLiteral(
+            "select id from namespace except select distinct namespace.id from namespace join "
+            "topic where namespace.id = topic.namespace;"));
+        for (; !unused.Eof(); unused.Next())
+            FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"),
+                               {unused.FieldAsInteger(QStringLiteral("id"))});
+    }
     FDatabase->Commit();
 }
 
@@ -281,11 +337,18 @@ void TNotesStore::Close() {
         return;
     // A commit that fails leaves the store open with its transaction, so that
     // a later Close can still make the changes durable.
-    Guard([&] { DropUnusedNamespacesAndCommit(); });
+    try {
+        Guard([&] { DropUnusedNamespacesAndCommit(); });
+    } catch (const ESQLiteException &e) {
+        // The tidying met the damage first: commit without it.
+        if (!e.IsDamagedFile())
+            throw;
+        Guard([&] { DropUnusedNamespacesAndCommit(); });
+    }
     FDatabase->Close();
 }
 
-void TNotesStore::Discard() {
+void TNotesStore::CloseWithoutSaving() {
     FTopicIndex.reset();
     FDatabase->Close(); // rolls the open transaction back
 }

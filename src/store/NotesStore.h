@@ -39,10 +39,11 @@ public:
     // the commit fails the error is raised and the store stays open with its
     // transaction, so that nothing is lost and a later Close can succeed.
     void Close();
-    // Closes the file without committing: everything written since the last
-    // checkpoint is rolled back, so that the file is left as it was then.
-    void Discard();
     bool IsOpen() const;
+    // Closes the file without committing: everything written since the last
+    // checkpoint is rolled back, so that the file is left as it was then (an
+    // abandoned import, or a file found damaged, which must stay as it is).
+    void CloseWithoutSaving();
     // Copies the database with everything written so far, committed or not,
     // into another file: the way out when the file itself can no longer be
     // written.
@@ -103,9 +104,20 @@ public:
     // The plain words a user is shown when the transaction was lost.
     static QString TransactionLostMessage(int code, const QString &fileName);
 
+    // The file turned out damaged (SQLite's "database disk image is
+    // malformed" or "file is not a database"). The error raised then says so
+    // in plain words; SQLite's own message, statement included, is its
+    // Detail(), and is told here first (the program logs it and offers the
+    // way out at its next start).
+    std::function<void(const ESQLiteException &error)> OnDamaged;
+    // The plain words for a damaged file: opening (running false) or in use.
+    static QString DamagedFileMessage(const QString &fileName, int code, bool running);
+
 private:
     struct TTopicIndex;
+    void Open(const QString &fileName);
     template <class F> auto Guard(F &&body) -> decltype(body());
+    template <class F> auto GuardTransaction(F &&body) -> decltype(body());
     void Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns = QString());
     void DropUnusedNamespacesAndCommit();
     // The id of the first topic row (in table order) of that namespace id and
@@ -126,6 +138,9 @@ private:
     std::unique_ptr<TTopicIndex> FTopicIndex;
     int FTopicLookups = 0;
     bool FWritingBack = false;
+    int FGuardDepth = 0;
+    // A damaged page was met: closing skips what would read the whole file.
+    bool FDamageSeen = false;
     qint32 FNextTopicID = 1;
     qint32 FNextNamespaceID = 1;
     qint32 FNextTagID = 1;

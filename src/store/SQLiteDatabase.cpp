@@ -23,7 +23,9 @@ struct TSQLiteDatabase::TStatementCache {
     }
 };
 
-static_assert(ESQLiteException::Busy == SQLITE_BUSY && ESQLiteException::Full == SQLITE_FULL);
+static_assert(ESQLiteException::Busy == SQLITE_BUSY && ESQLiteException::Full == SQLITE_FULL &&
+              ESQLiteException::Corrupt == SQLITE_CORRUPT &&
+              ESQLiteException::NotADatabase == SQLITE_NOTADB);
 
 namespace {
 
@@ -44,7 +46,8 @@ TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) 
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         throw ESQLiteException(
-            QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, message));
+            QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, message),
+            rc & 0xff);
     }
     // SQLite quietly falls back to read-only for a file it may not write; every
     // later save would then fail, so refuse the file now.
@@ -54,12 +57,15 @@ TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) 
             QStringLiteral("Failed to open database \"%1\" : %2")
                 .arg(fileName, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY))));
     }
+    // From here on the constructor owns the connection: whatever fails closes
+    // it, since no destructor runs for an object that was never made.
     FDb = db;
-    FCache = std::make_unique<TStatementCache>();
-    // Another program that reads the file (a backup or sync tool, an sqlite3
-    // shell) holds its lock for a moment: wait that out rather than fail.
-    SetBusyTimeout(DefaultBusyTimeoutMs);
     try {
+        FCache = std::make_unique<TStatementCache>();
+        // Another program that reads the file (a backup or sync tool, an
+        // sqlite3 shell) holds its lock for a moment: wait that out rather
+        // than fail.
+        SetBusyTimeout(DefaultBusyTimeoutMs);
         Execute(QStringLiteral("PRAGMA SYNCHRONOUS=NORMAL;"));
     } catch (const ESQLiteException &e) {
         // The first statement is where a file that is no database shows: say
@@ -67,8 +73,16 @@ TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) 
         const QString reason = QString::fromUtf8(sqlite3_errmsg(FDb));
         Close();
         throw ESQLiteException(
-            QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, reason), e.Code());
+            QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, reason), e.Code(),
+            e.Detail());
+    } catch (...) {
+        Close();
+        throw;
     }
+}
+
+QString TSQLiteDatabase::ResultText(int code) {
+    return QString::fromUtf8(sqlite3_errstr(code));
 }
 
 void TSQLiteDatabase::SetBusyTimeout(int milliseconds) {

@@ -56,6 +56,9 @@ public:
     // included), into a new or replaced file: schema, rows and user_version.
     void CopyTo(const QString &fileName);
 
+    // SQLite's own words for a result code ("database disk image is malformed").
+    static QString ResultText(int code);
+
     void BeginTransaction();
     void Commit();
     void Rollback();

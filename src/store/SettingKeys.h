@@ -14,4 +14,14 @@ inline constexpr QLatin1String OpenTopic("OpenTopic");
 inline constexpr QLatin1String NamespaceWindows("NamespaceWindows");
 // The letters a link may hold: "unicode", or anything else for ASCII.
 inline constexpr QLatin1String LinkLetters("LinkLetters");
+// Whether Jotwell keeps daily backup copies of the notes: "no" turns them off.
+inline constexpr QLatin1String Backups("Backups");
+// The folder the backups go to; absent or empty: beside the database.
+inline constexpr QLatin1String BackupFolder("BackupFolder");
+// How many daily and how many weekly backups are kept (decimal numbers).
+inline constexpr QLatin1String BackupDaily("BackupDaily");
+inline constexpr QLatin1String BackupWeekly("BackupWeekly");
+// The database file found damaged while Jotwell ran: its next start offers
+// the choices it offers for a file that does not open.
+inline constexpr QLatin1String DamagedDatabase("DamagedDatabase");
 } // namespace SettingKeys

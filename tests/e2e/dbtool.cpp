@@ -11,12 +11,18 @@
 //   e2e_dbtool entries <recovery journal>    print how many topics the journal holds
 //   e2e_dbtool put <db> <ns> <title> <text>  store a topic with plain text (in RTF)
 //   e2e_dbtool topics <db>                   print "id|namespace|title" for every topic, by id
+//   e2e_dbtool notes <db> <count>            create <db> with topics "Topic 1".."Topic <count>"
+//                                            ("Text of topic N" and some filler), whose session
+//                                            opens Topic 1 and the last topic in one window
+//   e2e_dbtool damage <db> <table>           flip the type byte of the middle leaf page of
+//                                            <table>, as a failing disk would
 // "text", "hold" and "entries" only read, on a connection of their own: they
 // may run beside Jotwell and see only what it has committed. Like any SQLite
 // reader they roll back what a killed writer left unfinished.
 #include "rtf/Rtf.h"
 #include "store/NotesStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -77,6 +83,7 @@ public:
             Fail(sql);
         return value;
     }
+    sqlite3 *Db() const { return FDb; }
     [[noreturn]] void Fail(const char *what) {
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(FDb));
     }
@@ -197,6 +204,56 @@ int Entries(const QString &path) {
     std::printf("%s\n", hasTable ? reader.Value("SELECT count(*) FROM entry")->constData() : "0");
     return 0;
 }
+int Notes(const QString &path, int count) {
+    TNotesStore store(path);
+    for (int i = 1; i <= count; ++i) {
+        bool create = true;
+        const QString title = QStringLiteral("Topic %1").arg(i);
+        const int id = store.GetTopicID(QString(), title, create);
+        const QByteArray text = "{\\rtf1\\ansi Text of topic " + QByteArray::number(i) + ". " +
+                                QByteArray("Filler words. ").repeated(40) + "\\par}";
+        store.SaveTopic(id, QString(), title, text, {40, 40, 500, 400});
+    }
+    store.SetMetaValue(
+        QStringLiteral("session"),
+        QStringLiteral("Topic 1\r\nTopic 1\r\nTopic %1\r\n%\r\n").arg(count).toUtf8());
+    store.Checkpoint();
+    return 0;
+}
+
+int Damage(const QString &path, const QString &table) {
+    if (!Exists(path))
+        return 1;
+    QList<int> pages;
+    int pageSize = 0;
+    {
+        TReader reader(path);
+        pageSize = reader.Value("PRAGMA page_size")->toInt();
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql =
+            "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' ORDER BY path";
+        if (sqlite3_prepare_v2(reader.Db(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            reader.Fail("dbstat");
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            pages.append(sqlite3_column_int(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    if (pages.size() < 3) {
+        std::fprintf(stderr, "the table has too few pages\n");
+        return 1;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return 1;
+    const qint64 offset = qint64(pages.at(pages.size() / 2) - 1) * pageSize;
+    file.seek(offset);
+    const char flipped = char(~file.read(1).at(0));
+    file.seek(offset);
+    file.write(&flipped, 1);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -205,9 +262,9 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(
-            stderr,
-            "usage: e2e_dbtool make|meta|tables|text|hold|entries|put|topics|positions <db> ...\n");
+        std::fprintf(stderr, "usage: e2e_dbtool "
+                             "make|meta|tables|text|hold|entries|put|topics|positions|notes|damage "
+                             "<db> ...\n");
         return 2;
     }
     try {
@@ -227,6 +284,10 @@ int main(int argc, char *argv[]) {
             return Topics(db);
         if (command == QStringLiteral("put") && args.size() == 5)
             return Put(db, args.at(2), args.at(3), args.at(4));
+        if (command == QStringLiteral("notes") && args.size() == 3)
+            return Notes(db, args.at(2).toInt());
+        if (command == QStringLiteral("damage") && args.size() == 3)
+            return Damage(db, args.at(2));
         if (command == QStringLiteral("make")) {
             TNotesStore store(db);
             for (const QString &pair : args.mid(2)) {

@@ -23,8 +23,13 @@ start_jotwell() {
     PIDS+=("$JPID")
 }
 
-# The log's messages (what follows "]>"), CR removed.
-log_messages() { sed -e 's/\r$//' -e 's/^\[[^]]*\]>//' "$LOG"; }
+# The log's messages (what follows "]>"), CR removed; without the lines of
+# the backup made at the end of a run that changed the notes (e2e_backups.sh
+# looks at those).
+log_messages() {
+    sed -e 's/\r$//' -e 's/^\[[^]]*\]>//' -e '/^Backup to .*\.\.\.$/d' \
+        -e '/^Backup finished: /d' "$LOG"
+}
 
 # expect_log <line>...: the log holds exactly these messages, in this order.
 # "@SERIAL" stands for the volume serial line (8 hex digits, or empty).

@@ -15,6 +15,11 @@ if(TARGET Jotwell)
             $<TARGET_FILE:Jotwell> $<TARGET_FILE:e2e_dbtool>)
   set_tests_properties(e2e_recovery PROPERTIES
     TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
+  add_test(NAME e2e_backups
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_backups.sh
+            $<TARGET_FILE:Jotwell> $<TARGET_FILE:e2e_dbtool>)
+  set_tests_properties(e2e_backups PROPERTIES
+    TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
 endif()
 if(TARGET Jotwell)
   add_test(NAME e2e_topiclist

@@ -216,11 +216,19 @@ private slots:
             form.FormClose();
             QVERIFY(form.Closed());
             QVERIFY(!form.Store());
-            QCOMPARE(Descriptions(form).mid(6),
-                     (QStringList{"Jotwell shutting down", "Close open windows", "Commit finished",
-                                  "Session End"}));
+            // The notes have no backup yet: one is made once all is committed.
+            const QString backups = FData->filePath("backups");
+            QStringList shutdown = Descriptions(form).mid(6);
+            QCOMPARE(shutdown.size(), 6);
+            QVERIFY2(shutdown.at(4).startsWith("Backup finished: " + backups + "/notes "),
+                     qPrintable(shutdown.at(4)));
+            shutdown[4] = "Backup finished";
+            QCOMPARE(shutdown, (QStringList{"Jotwell shutting down", "Close open windows",
+                                            "Commit finished", "Backup to " + backups + "...",
+                                            "Backup finished", "Session End"}));
+            QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
             form.FormClose(); // once only
-            QCOMPARE(Descriptions(form).size(), 10);
+            QCOMPARE(Descriptions(form).size(), 12);
         }
         // The topic list, never shown, wrote its keys at shutdown.
         QCOMPARE(Meta(DbPath(), "properties"),
@@ -232,10 +240,10 @@ private slots:
         QFile log(FExe->filePath("Jotwell.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QList<QByteArray> fileLines = log.readAll().split('\n');
-        QCOMPARE(fileLines.size(), 11);
+        QCOMPARE(fileLines.size(), 13);
         QVERIFY(fileLines.at(0).startsWith('['));
         QVERIFY(fileLines.at(0).endsWith("]>========= Jotwell starting up =========\r"));
-        QVERIFY(fileLines.at(9).endsWith("]>Session End\r"));
+        QVERIFY(fileLines.at(11).endsWith("]>Session End\r"));
         QVERIFY(FErrors.isEmpty());
     }
 
@@ -400,9 +408,18 @@ private slots:
 
         const qsizetype before = Descriptions(form).size();
         form.tCommitTimer();
+        // The first checkpoint of notes that have no backup starts one, on
+        // the backup thread.
+        const QString backups = FData->filePath("backups");
         QCOMPARE(Descriptions(form).mid(before),
                  (QStringList{"Checkpoint...", "Save note:  One", "Save note:  Two",
-                              "Save note: Work Plan", "Checkpoint finished."}));
+                              "Save note: Work Plan", "Checkpoint finished.",
+                              "Backup to " + backups + "..."}));
+        QTRY_VERIFY(Descriptions(form).last().startsWith("Backup finished: " + backups));
+        QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
+        // The next checkpoint, within the day, makes none.
+        form.tCommitTimer();
+        QCOMPARE(Descriptions(form).last(), QStringLiteral("Checkpoint finished."));
         const auto committed = CommittedTopics(DbPath());
         QCOMPARE(committed.value("One").first, Geometry(first));
         QCOMPARE(committed.value("Two").first, QStringLiteral("11,22,333,244"));
@@ -840,7 +857,9 @@ private slots:
         timer->start();
         QCOMPARE(form.FormCreate(), TfrmMain::TStartup::Started);
         QCOMPARE(FErrors.size(), 1);
-        QVERIFY2(FErrors.first().contains("letter.txt"), qPrintable(FErrors.first()));
+        QCOMPARE(FErrors.first(), "\"" + QDir::toNativeSeparators(text) +
+                                      "\" is not a notes file Jotwell can read (SQLite: file is "
+                                      "not a database). Choose another file.");
         QCOMPARE(Settings().Value("database"), DbPath());
         QCOMPARE(form.DatabasePath(), DbPath());
         QVERIFY(QFile::exists(text));

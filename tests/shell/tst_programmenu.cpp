@@ -77,6 +77,8 @@ private slots:
         for (const TLogRecord &r : form.LogFile.Records())
             lines << r.Description;
         lines = lines.mid(lines.indexOf("Jotwell shutting down"));
+        // The backup made at the end is not what this test is about.
+        lines.removeIf([](const QString &line) { return line.startsWith("Backup"); });
         QCOMPARE(lines, (QStringList{"Jotwell shutting down", "Close open windows", "  Close :Home",
                                      "Save note:  Home", "  Close :Work:Plan",
                                      "Save note: Work Plan", "Commit finished", "Session End"}));

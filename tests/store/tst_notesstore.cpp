@@ -586,9 +586,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(words);
         }
-        QCOMPARE(
-            ExceptionText([&] { TNotesStore store(text); }),
-            QStringLiteral("Failed to open database \"%1\" : file is not a database").arg(text));
+        // A file that is no database is told in words a user can act on.
+        QCOMPARE(ExceptionText([&] { TNotesStore store(text); }),
+                 QStringLiteral("The database file \"%1\" is damaged (SQLite: file is not a "
+                                "database). Your other notes may still be readable: Jotwell can "
+                                "open your latest backup or recover what can be read.")
+                     .arg(text));
         QFile f(text);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), words);

@@ -108,7 +108,7 @@ TConverter::TResult TConverter::Run() {
         store->Checkpoint();
     } catch (const std::exception &e) {
         if (store)
-            store->Discard();
+            store->CloseWithoutSaving();
         store.reset();
         if (!existed)
             QFile::remove(FTargetFile);
@@ -125,7 +125,7 @@ TConverter::TResult TConverter::Run() {
     } catch (const std::exception &e) {
         // The conversion is committed; only the removal of unused namespaces
         // is lost, and the next close of the database does it.
-        store->Discard();
+        store->CloseWithoutSaving();
         Log(QStringLiteral("    ") + QString::fromUtf8(e.what()));
     }
     Log(QStringLiteral("Conversion finished"));
