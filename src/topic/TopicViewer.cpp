@@ -14,6 +14,7 @@
 #include "topic/core/LinkRule.h"
 #include "topic/core/WebAddress.h"
 #include "ui/Guarded.h"
+#include "ui/SelfContainedDocument.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -30,6 +31,10 @@
 TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *opener)
     : QTextEdit(parent), FTopicWindow(window), FOpener(opener) {
     setObjectName(QStringLiteral("TopicViewer"));
+    // Text from elsewhere (a paste, an imported topic) may name pictures and
+    // backgrounds by file or web address: the document shows only the
+    // pictures it holds and reads nothing from outside.
+    setDocument(new TSelfContainedDocument(this));
     setFrameShape(QFrame::NoFrame);
     setAcceptRichText(true);
     setTabChangesFocus(false);
@@ -237,7 +242,7 @@ void TTopicViewer::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void TTopicViewer::ViewerURLClick(const QString &address) {
-    guarded([&] { OpenWebAddress(address); }, this);
+    guarded([&] { OpenClickedAddress(address, this); }, this);
 }
 
 void TTopicViewer::keyPressEvent(QKeyEvent *event) {

@@ -9,12 +9,17 @@
 
 #include "topic/TopicViewer.h"
 
+#include "ui/Desktop.h"
+
+#include <QDir>
+#include <QFile>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QUrl>
 
 class TestTopicViewer : public QObject {
     Q_OBJECT
@@ -29,6 +34,7 @@ private slots:
     void openTopicWindowMode();
     void webAddresses();
     void webAddressesInTheLinkColour();
+    void fileAddressesAskFirst();
     void tags();
     void linkFormattingSaved();
     void untouchedTopicKeepsItsBytes();
@@ -254,6 +260,55 @@ void TestTopicViewer::webAddresses() {
     for (const QTextLayout::FormatRange &r : v->document()->firstBlock().layout()->formats())
         drawn = drawn || (r.start == 4 && r.length == 25);
     QVERIFY(drawn);
+}
+
+// A "file:" address in a note asks before it opens, with the full path, and
+// never runs a program: for one, the folder that holds it opens. Web addresses
+// are not asked about.
+void TestTopicViewer::fileAddressesAskFirst() {
+    QTemporaryDir dir;
+    const QString notes = dir.filePath("notes.txt");
+    const QString program = dir.filePath("run");
+    for (const QString &path : {notes, program}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QStringList webOpened;
+    OpenWebAddressHook = [&](const QString &a) { webOpened.append(a); };
+    QList<QUrl> opened;
+    OpenUrlHook = [&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
+    const auto unhook = qScopeGuard([] { OpenUrlHook = nullptr; });
+    QStringList asked;
+    bool answer = false;
+    TopicConfirmHook = [&](const QString &text) {
+        asked.append(text);
+        return answer;
+    };
+    const QString notesUrl = QUrl::fromLocalFile(notes).toString();
+    const QString programUrl = QUrl::fromLocalFile(program).toString();
+    TTopicViewer *v = OpenViewer("", "a " + notesUrl + " b " + programUrl + " c https://x.org");
+    const int atNotes = 4, atProgram = 2 + notesUrl.size() + 5;
+
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, PointOf(v, atNotes));
+    QCOMPARE(asked, QStringList({"Open the file " + QDir::toNativeSeparators(notes) + "?"}));
+    QVERIFY(opened.isEmpty()); // answered No
+    answer = true;
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, PointOf(v, atNotes));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(notes)}));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, PointOf(v, atProgram));
+    QCOMPARE(asked.last(), "Open the file " + QDir::toNativeSeparators(program) + "?");
+    QCOMPARE(opened.last(), QUrl::fromLocalFile(dir.path()));
+    QVERIFY(webOpened.isEmpty());
+
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, PointOf(v, v->toPlainText().size() - 3));
+    QCOMPARE(webOpened, QStringList({"https://x.org"}));
+    QCOMPARE(asked.size(), 3);
 }
 
 // Web addresses take the link colour of the viewer's palette, so that a dark
