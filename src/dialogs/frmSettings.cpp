@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/frmSettings.h"
 
+#include "dialogs/frmAbout.h"
 #include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "topic/core/LinkRule.h"
@@ -36,6 +37,8 @@ TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent) {
     chkNamespaceWindows->setObjectName(QStringLiteral("chkNamespaceWindows"));
     chkLinkLetters = new QCheckBox(QStringLiteral("Links may use letters of every language"), this);
     chkLinkLetters->setObjectName(QStringLiteral("chkLinkLetters"));
+    chkFetchNews = new QCheckBox(QStringLiteral("Fetch news at start-up"), this);
+    chkFetchNews->setObjectName(QStringLiteral("chkFetchNews"));
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -56,6 +59,7 @@ TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent) {
     layout->addSpacing(8);
     layout->addWidget(chkNamespaceWindows);
     layout->addWidget(chkLinkLetters);
+    layout->addWidget(chkFetchNews);
     layout->addStretch();
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -80,6 +84,7 @@ void TfrmSettings::FormShow() {
                                     QStringLiteral("yes"));
     chkLinkLetters->setChecked(LinkLettersFromValue(Settings().Value(SettingKeys::LinkLetters)) ==
                                TLinkLetters::Unicode);
+    chkFetchNews->setChecked(TfrmAbout::FetchNewsAtStartup());
     // Start on the choice, so that Return presses OK.
     (cbNewTab->isChecked() ? cbNewTab : cbNewWindow)->setFocus();
 }
@@ -100,6 +105,7 @@ void TfrmSettings::btnOKClick() {
                 Settings().SetValue(linkLetters, LinkLettersValue(chkLinkLetters->isChecked()
                                                                       ? TLinkLetters::Unicode
                                                                       : TLinkLetters::Ascii));
+            TfrmAbout::SetFetchNewsAtStartup(chkFetchNews->isChecked());
             SaveSettings();
         },
         this);

@@ -14,4 +14,7 @@ inline constexpr QLatin1String OpenTopic("OpenTopic");
 inline constexpr QLatin1String NamespaceWindows("NamespaceWindows");
 // The letters a link may hold: "unicode", or anything else for ASCII.
 inline constexpr QLatin1String LinkLetters("LinkLetters");
+// Whether the About box's news is fetched at start-up: "no" turns it off;
+// anything else, or no key, fetches it.
+inline constexpr QLatin1String FetchNews("FetchNews");
 } // namespace SettingKeys
