@@ -4,13 +4,12 @@
 #include "ui/SelfContainedDocument.h"
 
 TSelfContainedBrowser::TSelfContainedBrowser(QWidget *parent) : QTextBrowser(parent) {
-    setDocument(new TSelfContainedDocument(this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
 }
 
 QVariant TSelfContainedBrowser::loadResource(int, const QUrl &) {
     // The browser's own loader reads files beside its source and on its search
-    // paths; nothing is read for this view.
-    return {};
+    // paths, and the document would read the file itself if this gave nothing.
+    return TSelfContainedDocument::Refused();
 }

@@ -4,9 +4,9 @@
 #include <QTextBrowser>
 
 // A read-only HTML view for text that may come from elsewhere (topic titles,
-// the news): its document loads nothing from outside itself (no file, no
-// network, no other scheme), and a link is only reported (anchorClicked),
-// never followed by the view.
+// the news): it loads nothing from outside its document (no file, no network,
+// no other scheme), and a link is only reported (anchorClicked), never
+// followed by the view.
 class TSelfContainedBrowser : public QTextBrowser {
     Q_OBJECT
 public:

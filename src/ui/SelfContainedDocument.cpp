@@ -6,6 +6,12 @@
 TSelfContainedDocument::TSelfContainedDocument(QObject *parent, TDataImages dataImages)
     : QTextDocument(parent), FDataImages(dataImages) {}
 
+QVariant TSelfContainedDocument::Refused() {
+    // Not a null QVariant: Qt's document falls back to reading the file only
+    // when its editor gives a null one.
+    return QVariant(QByteArray());
+}
+
 QByteArray TSelfContainedDocument::DataUrlPayload(const QUrl &url) {
     if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
         return {};

@@ -65,11 +65,11 @@ private slots:
             QCOMPARE(clicked.last(), "Work:" + title);
         }
         // The view's document reads no file, whatever the page names.
-        QVERIFY(!view.document()
-                     ->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname"))
-                     .isValid());
-        QVERIFY(!view.loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname"))
-                     .isValid());
+        for (const QVariant &res :
+             {view.document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")),
+              view.loadResource(QTextDocument::HtmlResource, QUrl("file:///etc/hostname"))})
+            QVERIFY(!res.isValid() ||
+                    (res.typeId() == QMetaType::QByteArray && res.toByteArray().isEmpty()));
     }
 
     // The names and links stand out from the page's grey boxes and its

@@ -161,9 +161,10 @@ private slots:
         QSignalSpy finished(&about, &TfrmAbout::NewsFinished);
         QVERIFY(finished.wait(5000));
         QCOMPARE(about.NewsText(), QString(server.Body));
-        QVERIFY(!about.htNews->document()
-                     ->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname"))
-                     .isValid());
+        const QVariant picture = about.htNews->document()->resource(QTextDocument::ImageResource,
+                                                                    QUrl("file:///etc/hostname"));
+        QVERIFY(!picture.isValid() ||
+                (picture.typeId() == QMetaType::QByteArray && picture.toByteArray().isEmpty()));
         QVERIFY(opened.isEmpty());
         emit about.htNews->anchorClicked(QUrl("file:///bin/sh"));
         QVERIFY(opened.isEmpty());

@@ -296,8 +296,12 @@ void TestClipboard::pasteKeepsAltTextOfOutsidePictures() {
         QSize(3, 5));
     // The viewer's document reads no file, whatever names it.
     for (const QUrl &url : {QUrl::fromLocalFile(local), QUrl(local), QUrl("file:///dev/zero")})
-        QVERIFY2(!doc->resource(QTextDocument::ImageResource, url).isValid(),
-                 qPrintable(url.toString()));
+        for (int type : {QTextDocument::ImageResource, QTextDocument::StyleSheetResource}) {
+            const QVariant res = doc->resource(type, url);
+            QVERIFY2(!res.isValid() || res.toByteArray().isEmpty() || res.toString().isEmpty(),
+                     qPrintable(url.toString()));
+            QVERIFY(res.typeId() != QMetaType::QPixmap && res.typeId() != QMetaType::QImage);
+        }
 }
 
 // A picture whose header declares more than 100 megapixels is refused with a
