@@ -11,8 +11,11 @@
 
 #include "ui/Desktop.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -35,6 +38,7 @@ private slots:
     void webAddresses();
     void webAddressesInTheLinkColour();
     void fileAddressesAskFirst();
+    void largeContentIsLaidOutLazily();
     void tags();
     void linkFormattingSaved();
     void untouchedTopicKeepsItsBytes();
@@ -309,6 +313,39 @@ void TestTopicViewer::fileAddressesAskFirst() {
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, PointOf(v, v->toPlainText().size() - 3));
     QCOMPARE(webOpened, QStringList({"https://x.org"}));
     QCOMPARE(asked.size(), 3);
+}
+
+// Qt lays a large change to a document on the screen out in one pass, and
+// past 2^23 pixels of text that pass never ends (a topic of a million short
+// paragraphs froze the program). A topic loaded into a viewer on the screen
+// and a large paste are laid out the lazy way instead. Lines of 100 points
+// pass that height with 70,000 paragraphs; before, neither step came back.
+void TestTopicViewer::largeContentIsLaidOutLazily() {
+    QByteArray rtf = "{\\rtf1\\ansi\\fs200 ";
+    QString pasted;
+    for (int i = 0; i < 70000; ++i) {
+        rtf += "p " + QByteArray::number(i) + "\\par\r\n";
+        pasted += "line " + QString::number(i) + '\n';
+    }
+    rtf += "tall}";
+    bool create = true;
+    const int id = FOpener->Store->GetTopicID(QString(), "Tall", create);
+    FOpener->Store->SaveTopic(id, QString(), "Tall", rtf, TTopicPos{});
+    TTopicViewer *v = OpenViewer("", "small");
+    QVERIFY(v->isVisible());
+
+    v->LoadNote("Tall", "");
+    QCOMPARE(v->document()->blockCount(), 70001);
+    v->moveCursor(QTextCursor::End);
+    QVERIFY(v->document()->size().height() > (1 << 23));
+
+    auto *mime = new QMimeData;
+    mime->setText(pasted);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    v->paste();
+    QCOMPARE(v->document()->blockCount(), 140001);
+    QVERIFY(v->textCursor().atEnd());
+    QVERIFY(v->document()->size().height() > (1 << 24));
 }
 
 // Web addresses take the link colour of the viewer's palette, so that a dark
