@@ -10,10 +10,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-TNamespaceVisualizer::TNamespaceVisualizer(QWidget *parent) : QTextBrowser(parent) {
+TNamespaceVisualizer::TNamespaceVisualizer(QWidget *parent) : TSelfContainedBrowser(parent) {
     setObjectName(QStringLiteral("Visualizer"));
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -2,21 +2,22 @@
 #pragma once
 
 #include "browse/core/NamespaceModel.h"
+#include "ui/SelfContainedBrowser.h"
 
 #include <QFont>
 #include <QHash>
-#include <QTextBrowser>
 
 #include <functional>
 
 // The overview of every namespace and its topics shown by the Home window: one
 // box per namespace, as many columns as fit, each title a link. A click on a
-// link raises HotSpotClick with the link's target as written in the page.
+// link raises HotSpotClick with the link's target, the exact reference of the
+// topic. Titles are text from the user: the view loads nothing they name.
 //
 // Work is done when it can be seen: the model is filled from its source when
 // it is first needed, and the page is built and laid out while the overview is
 // shown (or when PageHtml() asks for it), not while it is hidden.
-class TNamespaceVisualizer : public QTextBrowser {
+class TNamespaceVisualizer : public TSelfContainedBrowser {
     Q_OBJECT
 public:
     explicit TNamespaceVisualizer(QWidget *parent = nullptr);

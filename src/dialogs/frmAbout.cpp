@@ -2,8 +2,11 @@
 #include "dialogs/frmAbout.h"
 
 #include "Product.h"
+#include "store/SettingKeys.h"
+#include "store/Settings.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
+#include "ui/SelfContainedBrowser.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -17,11 +20,27 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <utility>
 
 const char *const TfrmAbout::UserAgent = "JEDI-VCL";
 const char *const TfrmAbout::RequestingNews = "Requesting news...";
 const char *const TfrmAbout::NewsFailedPrefix = "<b>Can't get news from server</b>: ";
+const char *const TfrmAbout::NewsTooLarge = "the news is larger than 64 KB.";
+const char *const TfrmAbout::NewsTurnedOff =
+    "Fetching news at start-up is turned off in the Settings.";
+
+bool TfrmAbout::FetchNewsAtStartup() {
+    return Settings().Value(SettingKeys::FetchNews) != QLatin1String("no");
+}
+
+void TfrmAbout::SetFetchNewsAtStartup(bool fetch) {
+    // A settings file that never had the key keeps none while news is fetched.
+    if (fetch && !Settings().HasKey(SettingKeys::FetchNews))
+        return;
+    Settings().SetValue(SettingKeys::FetchNews,
+                        fetch ? QStringLiteral("yes") : QStringLiteral("no"));
+}
 
 QUrl TfrmAbout::NewsAddress() {
     return QUrl(QStringLiteral("http://www.jotwell.example/jotwell-news.html"));
@@ -43,6 +62,11 @@ QLabel *HtmlLabel(const char *name, const QString &html, QWidget *parent) {
 TNewsRequest::TNewsRequest(const QUrl &url, QObject *parent)
     : QObject(parent), FText(QString::fromLatin1(TfrmAbout::RequestingNews)) {
     FManager = new QNetworkAccessManager(this);
+    if (url.isEmpty()) {
+        FText = QString::fromLatin1(TfrmAbout::NewsTurnedOff);
+        FFinished = true;
+        return;
+    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(TfrmAbout::UserAgent));
     // Always the server's current page: no cache of ours or on the way.
@@ -53,14 +77,53 @@ TNewsRequest::TNewsRequest(const QUrl &url, QObject *parent)
     request.setRawHeader("Pragma", "no-cache");
     request.setTransferTimeout(30000);
     FReply = FManager->get(request);
-    connect(FReply, &QNetworkReply::finished, this, [this] {
-        QNetworkReply *reply = std::exchange(FReply, nullptr);
+    // Qt keeps no more than this between two reads of ours.
+    FReply->setReadBufferSize(MaxNewsBytes);
+    // Whatever goes wrong here (a reply too large for memory included) ends
+    // in the "Can't get news" text; nothing leaves the slot.
+    const auto safely = [this](void (TNewsRequest::*step)()) {
+        try {
+            (this->*step)();
+        } catch (const std::exception &e) {
+            Finish(FailedText(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            Finish(FailedText(QStringLiteral("unexpected error")));
+        }
+    };
+    connect(FReply, &QNetworkReply::readyRead, this, [safely] { safely(&TNewsRequest::ReadSome); });
+    connect(FReply, &QNetworkReply::finished, this, [safely] { safely(&TNewsRequest::Done); });
+}
+
+void TNewsRequest::ReadSome() {
+    if (!FReply)
+        return;
+    FBody += FReply->read(MaxNewsBytes + 1 - FBody.size());
+    if (FBody.size() > MaxNewsBytes)
+        Finish(FailedText(QString::fromLatin1(TfrmAbout::NewsTooLarge)));
+}
+
+void TNewsRequest::Done() {
+    if (!FReply)
+        return;
+    if (FReply->error() != QNetworkReply::NoError) {
+        Finish(FailedText(FReply->errorString()));
+        return;
+    }
+    ReadSome();
+    if (FReply)
+        Finish(DoneText(FBody));
+}
+
+void TNewsRequest::Finish(const QString &text) {
+    if (QNetworkReply *reply = std::exchange(FReply, nullptr)) {
+        reply->disconnect(this);
+        reply->abort();
         reply->deleteLater();
-        FText = reply->error() == QNetworkReply::NoError ? DoneText(reply->readAll())
-                                                         : FailedText(reply->errorString());
-        FFinished = true;
-        emit Finished();
-    });
+    }
+    FBody.clear();
+    FText = text;
+    FFinished = true;
+    emit Finished();
 }
 
 TNewsRequest::~TNewsRequest() {
@@ -121,7 +184,10 @@ void TfrmAbout::CreateWidgets() {
                                  "<a href=\"http://www.jotwell.example/forum/\">Jotwell forum</a>.")
                       .arg(QLatin1String(product::Version)),
                   JvPanel1);
-    htNews = HtmlLabel("htNews", QString::fromLatin1(RequestingNews), JvPanel1);
+    htNews = new TSelfContainedBrowser(JvPanel1);
+    htNews->setObjectName(QStringLiteral("htNews"));
+    htNews->setFrameShape(QFrame::NoFrame);
+    htNews->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *panelLayout = new QVBoxLayout(JvPanel1);
     panelLayout->setContentsMargins(8, 8, 8, 8);
     panelLayout->addWidget(JvHTLabel1);
@@ -168,10 +234,13 @@ void TfrmAbout::CreateWidgets() {
         guarded([this, &link] { JvHTLabel3HyperLinkClick(link); });
     });
 
+    connect(htNews, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &url) { guarded([this, &url] { htNewsLinkClick(url); }); });
+
     httpGrabber = FNews->Manager();
-    htNews->setText(FNews->Text());
+    SetNewsText(FNews->Text());
     connect(FNews, &TNewsRequest::Finished, this, [this] {
-        guarded([this] { htNews->setText(FNews->Text()); });
+        guarded([this] { SetNewsText(FNews->Text()); });
         emit NewsFinished();
     });
 }
@@ -201,12 +270,23 @@ void TfrmAbout::showEvent(QShowEvent *event) {
     setAttribute(Qt::WA_Moved, false);
 }
 
+void TfrmAbout::SetNewsText(const QString &html) {
+    FNewsText = html;
+    htNews->setHtml(html);
+}
+
 void TfrmAbout::httpGrabberDoneStream(const QByteArray &body) {
-    htNews->setText(TNewsRequest::DoneText(body));
+    SetNewsText(TNewsRequest::DoneText(body.left(TNewsRequest::MaxNewsBytes)));
 }
 
 void TfrmAbout::httpGrabberError(const QString &message) {
-    htNews->setText(TNewsRequest::FailedText(message));
+    SetNewsText(TNewsRequest::FailedText(message));
+}
+
+void TfrmAbout::htNewsLinkClick(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        OpenWithDesktop(url);
 }
 
 void TfrmAbout::JvHTLabel3HyperLinkClick(const QString &link) {

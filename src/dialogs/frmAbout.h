@@ -10,13 +10,21 @@ class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
+class TSelfContainedBrowser;
 
 // The news fetch of the About box: started when made, in the background. The
 // program makes it at start-up and the box only when it is first opened, so
 // the news is usually there by then.
+//
+// The news comes from the network and is treated as untrusted: at most
+// MaxNewsBytes are read (a longer answer is dropped and the "Can't get news"
+// text shown), and no error of the fetch leaves it.
 class TNewsRequest : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint64 MaxNewsBytes = 64 * 1024;
+
+    // An empty url fetches nothing: the text then says that fetching is off.
     explicit TNewsRequest(const QUrl &url, QObject *parent = nullptr);
     ~TNewsRequest() override;
 
@@ -33,7 +41,12 @@ signals:
     void Finished();
 
 private:
+    void ReadSome();
+    void Done();
+    void Finish(const QString &text);
+
     QNetworkAccessManager *FManager = nullptr;
+    QByteArray FBody;
     QNetworkReply *FReply = nullptr;
     QString FText;
     bool FFinished = false;
@@ -49,6 +62,12 @@ public:
     static const char *const UserAgent; // "JEDI-VCL"
     static const char *const RequestingNews;
     static const char *const NewsFailedPrefix;
+    static const char *const NewsTooLarge; // after NewsFailedPrefix
+    static const char *const NewsTurnedOff;
+
+    // The settings key "FetchNews": whether start-up fetches the news.
+    static bool FetchNewsAtStartup();
+    static void SetFetchNewsAtStartup(bool fetch);
 
     explicit TfrmAbout(const QUrl &newsUrl = NewsAddress(), QWidget *parent = nullptr);
     TfrmAbout(TNewsRequest *news, QWidget *parent);
@@ -58,7 +77,9 @@ public:
 
     QLabel *Image1 = nullptr;
     QLabel *JvHTLabel1 = nullptr;
-    QLabel *htNews = nullptr;
+    // The news as a page that loads nothing from outside; a link in it opens
+    // in the browser only when clicked (web addresses only).
+    TSelfContainedBrowser *htNews = nullptr;
     QLabel *JvHTLabel2 = nullptr;
     QLabel *JvHTLabel3 = nullptr;
     QPushButton *btnOK = nullptr;
@@ -67,6 +88,9 @@ public:
     void httpGrabberDoneStream(const QByteArray &body);
     void httpGrabberError(const QString &message);
     void JvHTLabel3HyperLinkClick(const QString &link);
+    void htNewsLinkClick(const QUrl &url);
+    // The HTML the news panel shows.
+    QString NewsText() const { return FNewsText; }
 
 signals:
     // The news fetch has ended, one way or the other.
@@ -77,5 +101,7 @@ protected:
 
 private:
     void CreateWidgets();
+    void SetNewsText(const QString &html);
     TNewsRequest *FNews = nullptr;
+    QString FNewsText;
 };

@@ -2,12 +2,12 @@
 #include "dialogs/frmSettings.h"
 
 #include "dialogs/core/Autostart.h"
+#include "dialogs/frmAbout.h"
 #include "store/Backups.h"
-#include "ui/Desktop.h"
-
 #include "store/SettingKeys.h"
 #include "store/Settings.h"
 #include "topic/core/LinkRule.h"
+#include "ui/Desktop.h"
 #include "ui/Guarded.h"
 
 #include <QCheckBox>
@@ -48,6 +48,8 @@ TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent) {
     chkNamespaceWindows->setObjectName(QStringLiteral("chkNamespaceWindows"));
     chkLinkLetters = new QCheckBox(QStringLiteral("Links may use letters of every language"), this);
     chkLinkLetters->setObjectName(QStringLiteral("chkLinkLetters"));
+    chkFetchNews = new QCheckBox(QStringLiteral("Fetch news at start-up"), this);
+    chkFetchNews->setObjectName(QStringLiteral("chkFetchNews"));
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -68,6 +70,7 @@ TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent) {
     layout->addSpacing(8);
     layout->addWidget(chkNamespaceWindows);
     layout->addWidget(chkLinkLetters);
+    layout->addWidget(chkFetchNews);
     CreateAutostart(layout);
     layout->addSpacing(8);
     layout->addWidget(CreateBackupsGroup());
@@ -95,6 +98,7 @@ void TfrmSettings::FormShow() {
                                     QStringLiteral("yes"));
     chkLinkLetters->setChecked(LinkLettersFromValue(Settings().Value(SettingKeys::LinkLetters)) ==
                                TLinkLetters::Unicode);
+    chkFetchNews->setChecked(TfrmAbout::FetchNewsAtStartup());
     AutostartShow();
     ShowBackupSettings();
     // Start on the choice, so that Return presses OK.
@@ -118,6 +122,7 @@ void TfrmSettings::btnOKClick() {
                                                                       ? TLinkLetters::Unicode
                                                                       : TLinkLetters::Ascii));
             StoreBackupSettings();
+            TfrmAbout::SetFetchNewsAtStartup(chkFetchNews->isChecked());
             SaveSettings();
         },
         this);

@@ -16,7 +16,8 @@ class QRadioButton;
 
 // The settings dialog: where a double-clicked topic opens, whether namespaces
 // get windows of their own, and whether links may hold letters of every
-// language. OK writes the settings file at once.
+// language, and whether the news is fetched at start-up. OK writes the
+// settings file at once.
 class TfrmSettings : public QDialog {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ public:
     QRadioButton *cbNewTab = nullptr;
     QCheckBox *chkNamespaceWindows = nullptr;
     QCheckBox *chkLinkLetters = nullptr;
+    QCheckBox *chkFetchNews = nullptr;
     QCheckBox *chkAutostart = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;

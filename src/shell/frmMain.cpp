@@ -220,8 +220,10 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         LogMessage(QStringLiteral("========= Jotwell starting up ========="));
         resize(0, 0);
 
-        // The About box's news goes out now; the box itself waits until opened.
-        FNews = new TNewsRequest(TfrmAbout::NewsAddress(), this);
+        // The About box's news goes out now (unless the user turned that off);
+        // the box itself waits until opened.
+        FNews = new TNewsRequest(
+            TfrmAbout::FetchNewsAtStartup() ? TfrmAbout::NewsAddress() : QUrl(), this);
 
         std::optional<ESQLiteException> damage;
         try {

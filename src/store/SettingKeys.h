@@ -24,4 +24,7 @@ inline constexpr QLatin1String BackupWeekly("BackupWeekly");
 // The database file found damaged while Jotwell ran: its next start offers
 // the choices it offers for a file that does not open.
 inline constexpr QLatin1String DamagedDatabase("DamagedDatabase");
+// Whether the About box's news is fetched at start-up: "no" turns it off;
+// anything else, or no key, fetches it.
+inline constexpr QLatin1String FetchNews("FetchNews");
 } // namespace SettingKeys

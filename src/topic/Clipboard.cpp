@@ -3,8 +3,13 @@
 
 #include "rtf/Rtf.h"
 #include "rtf/RtfFormat.h"
+#include "topic/PictureFile.h"
+#include "topic/core/PastedHtml.h"
+#include "ui/SelfContainedDocument.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPixmap>
 #include <QSet>
@@ -22,26 +27,6 @@ namespace {
 
 // The names other programs give RTF on the clipboard; the first is offered.
 const char *const RtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
-
-// A document for pasted HTML: pictures come only from the text itself (data:
-// addresses). Nothing is fetched from the network, and no file is read.
-class TPasteDocument : public QTextDocument {
-protected:
-    QVariant loadResource(int type, const QUrl &name) override {
-        if (type != QTextDocument::ImageResource ||
-            name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
-            return {};
-        const QByteArray url = name.toEncoded();
-        const qsizetype comma = url.indexOf(',');
-        if (comma < 0)
-            return {};
-        const QByteArray head = url.mid(5, comma - 5);
-        QByteArray payload = QByteArray::fromPercentEncoding(url.mid(comma + 1));
-        if (head.endsWith(";base64"))
-            payload = QByteArray::fromBase64(payload);
-        return payload;
-    }
-};
 
 void ForEachCharacter(const QTextDocument *doc,
                       const std::function<void(int pos, const QTextCharFormat &f)> &visit) {
@@ -80,8 +65,17 @@ void CopyPictures(const QTextDocument *from, QTextDocument *to) {
         rtf::RegisterObjectHandler(to);
 }
 
+// The size a picture's header declares, read before anything is decoded.
+QSize DeclaredSize(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
 // The pictures of pasted HTML kept as the RTF reader keeps pictures; those
-// that cannot be had (a web address) are left out.
+// that cannot be had are left out. A picture beyond the size limit stops the
+// paste with a message.
 void KeepPictures(QTextDocument *doc) {
     struct TImage {
         int Pos;
@@ -98,13 +92,16 @@ void KeepPictures(QTextDocument *doc) {
         QByteArray bytes;
         if (res.typeId() == QMetaType::QByteArray) {
             bytes = res.toByteArray();
+            TPictureFile::CheckPixels(DeclaredSize(bytes));
             if (!rtf::IsPngOrJpeg(bytes)) {
                 const QImage img = QImage::fromData(bytes);
                 bytes = img.isNull() ? QByteArray() : rtf::PngBytes(img);
             }
         } else if (res.typeId() == QMetaType::QImage) {
+            TPictureFile::CheckPixels(res.value<QImage>().size());
             bytes = rtf::PngBytes(res.value<QImage>());
         } else if (res.typeId() == QMetaType::QPixmap) {
+            TPictureFile::CheckPixels(res.value<QPixmap>().size());
             bytes = rtf::PngBytes(res.value<QPixmap>().toImage());
         }
         QTextCursor c(doc);
@@ -134,7 +131,10 @@ QByteArray PictureBytes(const QMimeData *source) {
             return bytes;
     }
     const QImage img = qvariant_cast<QImage>(source->imageData());
-    return img.isNull() ? QByteArray() : rtf::PngBytes(img);
+    if (img.isNull())
+        return {};
+    TPictureFile::CheckPixels(img.size());
+    return rtf::PngBytes(img);
 }
 
 // The picture the selection is, when it is exactly one.
@@ -210,9 +210,9 @@ bool Insert(const QMimeData *source, QTextCursor &cursor) {
         return true;
     }
     if (source->hasHtml()) {
-        TPasteDocument doc;
+        TSelfContainedDocument doc(nullptr, TSelfContainedDocument::TDataImages::Allowed);
         doc.setDefaultFont(font);
-        doc.setHtml(source->html());
+        doc.setHtml(ReplaceOutsidePictures(source->html()));
         KeepPictures(&doc);
         // A picture copied from a web page comes with HTML that only points
         // at it: the picture itself is what is pasted then.
@@ -224,6 +224,7 @@ bool Insert(const QMimeData *source, QTextCursor &cursor) {
     if (source->hasImage()) {
         const QByteArray bytes = PictureBytes(source);
         if (!bytes.isEmpty()) {
+            TPictureFile::CheckPixels(DeclaredSize(bytes));
             const QImage img = QImage::fromData(bytes);
             QTextImageFormat f;
             f.setName(rtf::AddPicture(cursor.document(), bytes));

@@ -4,8 +4,10 @@
 // What a topic viewer puts on the clipboard and takes from it. A copy offers
 // RTF (our writer's, so that other rich-text editors keep the formatting),
 // HTML and plain text. A paste takes, in this order, RTF (our reader), HTML,
-// a picture, or plain text. Pictures that pasted HTML names by a web address
-// are not fetched: they are left out.
+// a picture, or plain text. Pasted HTML keeps only the pictures it carries
+// itself ("data:" addresses); one that it names by a file or web address is
+// never loaded, and its alternative text takes its place. A picture beyond
+// TPictureFile::MaxPixels stops the paste with a message.
 
 #include <memory>
 

@@ -22,6 +22,14 @@ namespace {
 
 } // namespace
 
+void TPictureFile::CheckPixels(QSize pixels) {
+    if (qint64(pixels.width()) * qint64(pixels.height()) <= MaxPixels)
+        return;
+    Fail(QStringLiteral("The picture is too large (%1 \u00d7 %2 pixels; at most 100 megapixels).")
+             .arg(pixels.width())
+             .arg(pixels.height()));
+}
+
 TPictureFile TPictureFile::Load(const QString &path) {
     const QString shown = QDir::toNativeSeparators(path);
     const bool bitmapName =
@@ -48,6 +56,7 @@ TPictureFile TPictureFile::Load(const QString &path) {
     picture.Pixels = reader.size();
     if (picture.Pixels.isEmpty())
         notAPicture();
+    CheckPixels(picture.Pixels);
     if (kind == "png" || kind == "jpeg") {
         // Decoded once, small, to know that the whole file reads; it is kept
         // as it is.

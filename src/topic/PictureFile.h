@@ -21,6 +21,14 @@ public:
     // size, as one undo step; the picture is selected afterwards.
     void InsertInto(QTextEdit *editor) const;
 
+    // The most pixels a picture may have: a picture whose header declares
+    // more (or that decodes to more) is refused before it is decoded again.
+    static constexpr qint64 MaxPixels = 100'000'000;
+    // Throws std::runtime_error with the message for the user when pixels is
+    // beyond MaxPixels: "The picture is too large (W × H pixels; at most 100
+    // megapixels)."
+    static void CheckPixels(QSize pixels);
+
     QByteArray Bytes; // PNG or JPEG
     QSize Pixels;
 };

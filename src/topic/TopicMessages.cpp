@@ -2,10 +2,12 @@
 #include "topic/TopicMessages.h"
 
 #include "topic/core/WebAddress.h"
+#include "ui/Desktop.h"
 #include "ui/Guarded.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -40,5 +42,47 @@ void OpenWebAddress(const QString &address) {
         return;
     }
     // A failure to open is not reported.
-    QDesktopServices::openUrl(QUrl::fromUserInput(WebAddressUrl(address)));
+    OpenWithDesktop(QUrl::fromUserInput(WebAddressUrl(address)));
+}
+
+namespace {
+
+// Whether the desktop's "open" would run the file as a program: executables
+// and scripts (the execute permission, or a suffix that the desktops run),
+// and launchers that start one.
+bool RunsAProgram(const QFileInfo &info) {
+    static const QStringList runSuffixes = {
+        QStringLiteral("desktop"),  QStringLiteral("exe"), QStringLiteral("com"),
+        QStringLiteral("bat"),      QStringLiteral("cmd"), QStringLiteral("msi"),
+        QStringLiteral("lnk"),      QStringLiteral("pif"), QStringLiteral("scr"),
+        QStringLiteral("ps1"),      QStringLiteral("vbs"), QStringLiteral("vbe"),
+        QStringLiteral("js"),       QStringLiteral("jse"), QStringLiteral("wsf"),
+        QStringLiteral("hta"),      QStringLiteral("jar"), QStringLiteral("sh"),
+        QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("app"),
+        QStringLiteral("command")};
+    if (info.isExecutable())
+        return true;
+    return runSuffixes.contains(info.suffix(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void OpenClickedAddress(const QString &address, QWidget *parent) {
+    const QUrl url(address, QUrl::TolerantMode);
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) {
+        if (IsWebAddress(address))
+            OpenWebAddress(address);
+        return;
+    }
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!ConfirmTopicAction(QStringLiteral("Open the file %1?").arg(shown), parent))
+        return;
+    const QFileInfo info(path);
+    if (info.isDir() || !RunsAProgram(info))
+        OpenWithDesktop(QUrl::fromLocalFile(path));
+    else
+        OpenWithDesktop(QUrl::fromLocalFile(info.absolutePath()));
 }

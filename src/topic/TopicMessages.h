@@ -18,4 +18,11 @@ extern std::function<bool(const QString &text)> TopicConfirmHook;
 
 // Opens a web address with the desktop's handler. Hook for tests.
 void OpenWebAddress(const QString &address);
+
+// Opens an address clicked in a topic's text. Web addresses ("http", "https",
+// "ftp", "mailto", "www.") open at once (OpenWebAddress). A "file:" address
+// asks first ("Open the file <full path>?"), and never starts a program: a
+// file that would run (an executable, a script, a launcher) shows the folder
+// that holds it instead. Other addresses do nothing.
+void OpenClickedAddress(const QString &address, QWidget *parent = nullptr);
 extern std::function<void(const QString &address)> OpenWebAddressHook;

@@ -14,11 +14,13 @@
 #include "topic/core/LinkRule.h"
 #include "topic/core/WebAddress.h"
 #include "ui/Guarded.h"
+#include "ui/SelfContainedDocument.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -26,6 +28,43 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Qt lays out a change to a document that has a page size at once, in one pass
+// over the whole changed range, and past 2^23 pixels of text (about half a
+// million short lines) that pass never ends; a document whose page size is
+// set anew is laid out lazily, a screen at a time, in the event loop. While
+// one of these lives the document has no page size, and the change is then
+// laid out the lazy way when the size is given back.
+class TLazyLayout {
+public:
+    explicit TLazyLayout(QTextDocument *doc) : FDoc(doc), FPage(doc->pageSize()) {
+        doc->setPageSize(QSizeF(0, 0));
+    }
+    ~TLazyLayout() { FDoc->setPageSize(FPage); }
+    TLazyLayout(const TLazyLayout &) = delete;
+    TLazyLayout &operator=(const TLazyLayout &) = delete;
+
+private:
+    QTextDocument *FDoc;
+    QSizeF FPage;
+};
+
+// A paste this large (in bytes of the largest form offered) is laid out lazily.
+constexpr qsizetype LargePasteBytes = 64 * 1024;
+
+qsizetype LargestForm(const QMimeData *source) {
+    qsizetype largest = 0;
+    for (const QString &format : source->formats())
+        largest = std::max(largest, source->data(format).size());
+    return largest;
+}
+
+} // namespace
 
 TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *opener)
     : QTextEdit(parent), FTopicWindow(window), FOpener(opener) {
@@ -94,6 +133,7 @@ void TTopicViewer::LoadNote(const QString &title, const QString &ns) {
         TTopicPos pos;
         const std::optional<QByteArray> content = FOpener->NotesStore().GetTopic(FTopicID, pos);
         if (content) {
+            const TLazyLayout lazy(document());
             rtf::ReadRtf(*content, document());
             FStoredContent = *content;
             FPos = pos;
@@ -237,7 +277,7 @@ void TTopicViewer::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void TTopicViewer::ViewerURLClick(const QString &address) {
-    guarded([&] { OpenWebAddress(address); }, this);
+    guarded([&] { OpenClickedAddress(address, this); }, this);
 }
 
 void TTopicViewer::keyPressEvent(QKeyEvent *event) {
@@ -264,12 +304,26 @@ void TTopicViewer::insertFromMimeData(const QMimeData *source) {
     guarded(
         [&] {
             QTextCursor c = textCursor();
-            if (clipboard::Insert(source, c)) {
+            bool inserted = false;
+            {
+                std::optional<TLazyLayout> lazy;
+                if (LargestForm(source) >= LargePasteBytes)
+                    lazy.emplace(document());
+                inserted = clipboard::Insert(source, c);
+            }
+            if (inserted) {
                 setTextCursor(c);
                 ensureCursorVisible();
             }
         },
         this);
+}
+
+QVariant TTopicViewer::loadResource(int, const QUrl &) {
+    // Text from elsewhere (a paste, an imported topic) may name pictures and
+    // backgrounds by file or web address: the document shows only the
+    // pictures it holds and reads nothing from outside.
+    return TSelfContainedDocument::Refused();
 }
 
 void TTopicViewer::InstallObjects() {

@@ -62,6 +62,9 @@ public:
     static constexpr int JournalPauseMs = 2000;
     static constexpr int JournalLongestWaitMs = 30000;
 
+    // Serves nothing that the document does not hold: no file, no network.
+    QVariant loadResource(int type, const QUrl &name) override;
+
     // Resizing pictures with the mouse and the context menu.
     TPictureResizer *Pictures() const { return FPictures; }
     // Files embedded in the topic: opened, saved elsewhere.

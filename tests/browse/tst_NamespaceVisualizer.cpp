@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The overview's view under the desktop's colour scheme: its page is made for
-// light colours, and stays readable when the desktop's scheme is dark.
+// light colours, and stays readable when the desktop's scheme is dark. Titles
+// are text: shown as they are, a click gives their exact reference, and
+// nothing they name is loaded.
 #include "browse/NamespaceVisualizer.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace {
 
@@ -32,6 +37,40 @@ class TestNamespaceVisualizer : public QObject {
 
 private slots:
     void cleanup() { QApplication::setPalette(QPalette()); }
+
+    void titlesAreText() {
+        const QStringList titles = {"<b>x</b>", "&amp;", "<img src=file:///etc/hostname>", "a\"b",
+                                    "&"};
+        TNamespaceVisualizer view;
+        view.SetModelSource([&titles](TNamespaceModel &model) {
+            model.AddTopics(QStringLiteral("Work"), titles);
+            model.AddTopics(QStringLiteral("<i>ns&amp;"), {QStringLiteral("t")});
+        });
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QStringList clicked;
+        connect(&view, &TNamespaceVisualizer::HotSpotClick, &view,
+                [&clicked](const QString &href) { clicked.append(href); });
+        const QString text = view.document()->toPlainText();
+        QVERIFY2(text.contains("<i>ns&amp;"), qPrintable(text));
+        for (const QString &title : titles) {
+            // A link's line: the mark, a blank, the title and the line break.
+            const QString line = QString(QChar(0xBB)) + ' ' + title + QChar(QChar::LineSeparator);
+            QTextCursor c = view.document()->find(line, 0, QTextDocument::FindCaseSensitively);
+            QVERIFY2(!c.isNull(), qPrintable("not shown literally: " + title));
+            c.setPosition(c.selectionStart() + 3);
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect(c).center());
+            QVERIFY(!clicked.isEmpty());
+            QCOMPARE(clicked.last(), "Work:" + title);
+        }
+        // The view's document reads no file, whatever the page names.
+        for (const QVariant &res :
+             {view.document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")),
+              view.loadResource(QTextDocument::HtmlResource, QUrl("file:///etc/hostname"))})
+            QVERIFY(!res.isValid() ||
+                    (res.typeId() == QMetaType::QByteArray && res.toByteArray().isEmpty()));
+    }
 
     // The names and links stand out from the page's grey boxes and its
     // background whether the dark scheme was there before the view was made

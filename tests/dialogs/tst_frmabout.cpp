@@ -4,16 +4,21 @@
 #include "dialogs/frmAbout.h"
 
 #include "Product.h"
+#include "store/Settings.h"
+#include "ui/Desktop.h"
+#include "ui/SelfContainedBrowser.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextDocument>
 
 #include <utility>
 
@@ -82,10 +87,10 @@ private slots:
         server.Body = "<b>Line one</b>\r\nLine two\nend";
         TfrmAbout about(server.Url());
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-        QCOMPARE(about.htNews->text(), QStringLiteral("Requesting news..."));
+        QCOMPARE(about.NewsText(), QStringLiteral("Requesting news..."));
         QSignalSpy finished(&about, &TfrmAbout::NewsFinished);
         QVERIFY(finished.wait(5000));
-        QCOMPARE(about.htNews->text(), QStringLiteral("<b>Line one</b> Line twoend"));
+        QCOMPARE(about.NewsText(), QStringLiteral("<b>Line one</b> Line twoend"));
         const QByteArray request = server.Request.toLower();
         QVERIFY2(request.startsWith("get /jotwell-news.html http/1."), request.constData());
         QVERIFY(request.contains("\r\nuser-agent: jedi-vcl\r\n"));
@@ -115,9 +120,70 @@ private slots:
         TfrmAbout about(url);
         QSignalSpy finished(&about, &TfrmAbout::NewsFinished);
         QVERIFY(finished.wait(5000));
-        const QString text = about.htNews->text();
+        const QString text = about.NewsText();
         QVERIFY2(text.startsWith("<b>Can't get news from server</b>: "), qPrintable(text));
         QVERIFY(text.size() > QStringLiteral("<b>Can't get news from server</b>: ").size());
+    }
+
+    // The news is untrusted: a reply beyond 64 KB is not read to its end, and
+    // the "Can't get news" text is shown instead.
+    void newsTooLarge() {
+        TNewsServer server;
+        server.Body = QByteArray(4 << 20, 'x');
+        TfrmAbout about(server.Url());
+        QSignalSpy finished(&about, &TfrmAbout::NewsFinished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(
+            about.NewsText(),
+            QStringLiteral("<b>Can't get news from server</b>: the news is larger than 64 KB."));
+        // 64 KB exactly is still news.
+        TNewsServer fits;
+        fits.Body = QByteArray(TNewsRequest::MaxNewsBytes, 'y');
+        TfrmAbout fitting(fits.Url());
+        QSignalSpy done(&fitting, &TfrmAbout::NewsFinished);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(fitting.NewsText(), QString(fits.Body));
+    }
+
+    // The news page loads nothing it names, and its links open in the browser
+    // only when clicked, and only web addresses.
+    void newsLoadsNothingAndLinksWaitForAClick() {
+        QList<QUrl> opened;
+        OpenUrlHook = [&opened](const QUrl &url) {
+            opened.append(url);
+            return true;
+        };
+        const auto unhook = qScopeGuard([] { OpenUrlHook = nullptr; });
+        TNewsServer server;
+        server.Body = "<img src=\"file:///etc/hostname\"><a href=\"https://example.org/n\">web</a> "
+                      "<a href=\"file:///bin/sh\">file</a>";
+        TfrmAbout about(server.Url());
+        QSignalSpy finished(&about, &TfrmAbout::NewsFinished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(about.NewsText(), QString(server.Body));
+        const QVariant picture = about.htNews->document()->resource(QTextDocument::ImageResource,
+                                                                    QUrl("file:///etc/hostname"));
+        QVERIFY(!picture.isValid() ||
+                (picture.typeId() == QMetaType::QByteArray && picture.toByteArray().isEmpty()));
+        QVERIFY(opened.isEmpty());
+        emit about.htNews->anchorClicked(QUrl("file:///bin/sh"));
+        QVERIFY(opened.isEmpty());
+        emit about.htNews->anchorClicked(QUrl("https://example.org/n"));
+        QCOMPARE(opened, QList<QUrl>({QUrl("https://example.org/n")}));
+    }
+
+    // "FetchNews=no" in the settings: nothing is fetched, and the box says so.
+    void fetchTurnedOff() {
+        ResetSettingsForTests();
+        const auto reset = qScopeGuard([] { ResetSettingsForTests(); });
+        QVERIFY(TfrmAbout::FetchNewsAtStartup());
+        Settings().SetValue("FetchNews", "no");
+        QVERIFY(!TfrmAbout::FetchNewsAtStartup());
+        TNewsRequest off{QUrl()};
+        QVERIFY(off.IsFinished());
+        TfrmAbout about(&off, nullptr);
+        QCOMPARE(about.NewsText(),
+                 QStringLiteral("Fetching news at start-up is turned off in the Settings."));
     }
 
     // A slow server: the box shows "Requesting news..." while it is open, and
@@ -130,9 +196,9 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTRY_VERIFY_WITH_TIMEOUT(server.HasRequest(), 5000);
-        QCOMPARE(about.htNews->text(), QStringLiteral("Requesting news..."));
+        QCOMPARE(about.NewsText(), QStringLiteral("Requesting news..."));
         server.Release();
-        QTRY_COMPARE_WITH_TIMEOUT(about.htNews->text(), QStringLiteral("late news"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(about.NewsText(), QStringLiteral("late news"), 5000);
         QVERIFY(about.isVisible());
     }
 
@@ -146,13 +212,13 @@ private slots:
         TNewsRequest news(server.Url());
         QTRY_VERIFY_WITH_TIMEOUT(server.HasRequest(), 5000);
         TfrmAbout waiting(&news, nullptr);
-        QCOMPARE(waiting.htNews->text(), QStringLiteral("Requesting news..."));
+        QCOMPARE(waiting.NewsText(), QStringLiteral("Requesting news..."));
         QSignalSpy finished(&news, &TNewsRequest::Finished);
         server.Release();
         QVERIFY(finished.wait(5000));
-        QCOMPARE(waiting.htNews->text(), QStringLiteral("early news"));
+        QCOMPARE(waiting.NewsText(), QStringLiteral("early news"));
         TfrmAbout later(&news, nullptr);
-        QCOMPARE(later.htNews->text(), QStringLiteral("early news"));
+        QCOMPARE(later.NewsText(), QStringLiteral("early news"));
         QVERIFY(server.Request.toLower().contains("\r\nuser-agent: jedi-vcl\r\n"));
     }
 

@@ -59,6 +59,7 @@ private slots:
         QCOMPARE(text("chkNamespaceWindows"),
                  "Open topics from different &namespaces in seperate windows");
         QCOMPARE(text("chkLinkLetters"), "Links may use letters of every language");
+        QCOMPARE(text("chkFetchNews"), "Fetch news at start-up");
         QCOMPARE(text("btnOK"), "OK");
         QCOMPARE(text("btnCancel"), "Cancel");
         QVERIFY(dlg.btnOK->isDefault());
@@ -144,6 +145,29 @@ private slots:
         });
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(Settings().Value("LinkLetters"), "Unicode");
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    // "FetchNews": on by default and without a key; turned off, the key says
+    // "no", and turned on again "yes".
+    void fetchNewsRoundTrip() {
+        TfrmSettings dlg;
+        Run(dlg, [&] {
+            QVERIFY(dlg.chkFetchNews->isChecked());
+            QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(SavedFile(), "OpenTopic=tab\r\nNamespaceWindows=yes\r\n");
+        Run(dlg, [&] {
+            dlg.chkFetchNews->setChecked(false);
+            QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(SavedFile(), "OpenTopic=tab\r\nNamespaceWindows=yes\r\nFetchNews=no\r\n");
+        Run(dlg, [&] {
+            QVERIFY(!dlg.chkFetchNews->isChecked());
+            dlg.chkFetchNews->setChecked(true);
+            QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(SavedFile(), "OpenTopic=tab\r\nNamespaceWindows=yes\r\nFetchNews=yes\r\n");
         QVERIFY(FErrors.isEmpty());
     }
 

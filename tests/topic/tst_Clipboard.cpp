@@ -13,6 +13,7 @@
 #include "topic/TopicMessages.h"
 #include "topic/TopicRegistry.h"
 #include "topic/frmTopic.h"
+#include "ui/Guarded.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,6 +50,29 @@ QByteArray Png(const QColor &colour, int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(colour);
     return rtf::PngBytes(img);
+}
+
+quint32 Crc32(const QByteArray &bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims w x h pixels (with a valid checksum).
+QByteArray PngClaiming(quint32 w, quint32 h) {
+    QByteArray png = Png(Qt::red, 1, 1);
+    auto put32 = [&png](int at, quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            png[at + k] = char((v >> (24 - 8 * k)) & 0xFF);
+    };
+    put32(16, w);
+    put32(20, h);
+    put32(29, Crc32(png.mid(12, 17)));
+    return png;
 }
 
 QTextCharFormat FormatOf(const QTextDocument *doc, const QString &text) {
@@ -70,6 +95,8 @@ private slots:
     void cutIsOneUndoStep();
     void pasteFromLibreOffice();
     void pasteHtmlFetchesNothing();
+    void pasteKeepsAltTextOfOutsidePictures();
+    void pasteRefusesAbsurdPicture();
     void pastePicture();
     void pastePlainTextTakesTheFormat();
 
@@ -232,6 +259,73 @@ void TestClipboard::pasteHtmlFetchesNothing() {
     QCOMPARE(FormatOf(&saved, "bold").fontWeight(), int(QFont::Bold));
     QCOMPARE(Images(&saved).size(), 1);
     QCOMPARE(saved.toPlainText(), doc->toPlainText());
+}
+
+// A picture that pasted HTML names by a file or web address is never loaded:
+// its alternative text stays in its place. One carried in the text is kept.
+void TestClipboard::pasteKeepsAltTextOfOutsidePictures() {
+    QTemporaryDir dir;
+    const QString local = dir.filePath("private.png");
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Png(Qt::yellow, 7, 7));
+    file.close();
+    TTopicViewer *viewer = Viewer(QStringLiteral("A"));
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p>Some <img src=\"%1\" alt=\"local &amp; private\"> and "
+                                 "<IMG alt='remote <b>' SRC=http://192.0.2.1/a.png /> and "
+                                 "<img src=\"%2\"> and "
+                                 "<img alt=x src=\"data:image/png;base64,%3\"> end</p>"
+                                 "<table><tr><td background=\"%1\">cell</td></tr></table>")
+                      .arg(QUrl::fromLocalFile(local).toString(), local,
+                           QString::fromLatin1(Png(Qt::blue, 3, 5).toBase64())));
+    Paste(viewer, mime);
+    viewer->repaint();
+    const QTextDocument *doc = viewer->document();
+    QVERIFY2(doc->toPlainText().startsWith(QStringLiteral("Some local & private and remote <b> "
+                                                          "and and ") +
+                                           QChar::ObjectReplacementCharacter +
+                                           QStringLiteral(" end")),
+             qPrintable(doc->toPlainText()));
+    const QList<QTextImageFormat> images = Images(doc);
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(
+        QImage::fromData(
+            doc->resource(QTextDocument::ImageResource, QUrl(images.first().name())).toByteArray())
+            .size(),
+        QSize(3, 5));
+    // The viewer's document reads no file, whatever names it.
+    for (const QUrl &url : {QUrl::fromLocalFile(local), QUrl(local), QUrl("file:///dev/zero")})
+        for (int type : {QTextDocument::ImageResource, QTextDocument::StyleSheetResource}) {
+            const QVariant res = doc->resource(type, url);
+            QVERIFY2(!res.isValid() || res.toByteArray().isEmpty() || res.toString().isEmpty(),
+                     qPrintable(url.toString()));
+            QVERIFY(res.typeId() != QMetaType::QPixmap && res.typeId() != QMetaType::QImage);
+        }
+}
+
+// A picture whose header declares more than 100 megapixels is refused with a
+// message before anything is decoded; the note is unchanged.
+void TestClipboard::pasteRefusesAbsurdPicture() {
+    QStringList errors;
+    ErrorBoxHook = [&errors](const QString &m) { errors.append(m); };
+    const auto unhook = qScopeGuard([] { ErrorBoxHook = nullptr; });
+    TTopicViewer *viewer = Viewer(QStringLiteral("A"), "{\\rtf1 text\\par}");
+    auto *html = new QMimeData;
+    html->setHtml(QStringLiteral("<p>big <img src=\"data:image/png;base64,%1\"></p>")
+                      .arg(QString::fromLatin1(PngClaiming(20000, 20000).toBase64())));
+    Paste(viewer, html);
+    auto *picture = new QMimeData;
+    QImage small(1, 1, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    picture->setImageData(small);
+    picture->setData("image/png", PngClaiming(100000, 1001));
+    Paste(viewer, picture);
+    const QString message =
+        QStringLiteral("The picture is too large (%1 \u00d7 %2 pixels; at most 100 megapixels).");
+    QCOMPARE(errors, QStringList({message.arg(20000).arg(20000), message.arg(100000).arg(1001)}));
+    QCOMPARE(viewer->toPlainText(), QStringLiteral("text"));
+    QVERIFY(Images(viewer->document()).isEmpty());
 }
 
 void TestClipboard::pastePicture() {

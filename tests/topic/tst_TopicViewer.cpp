@@ -9,12 +9,20 @@
 
 #include "topic/TopicViewer.h"
 
+#include "ui/Desktop.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QUrl>
 
 class TestTopicViewer : public QObject {
     Q_OBJECT
@@ -29,6 +37,8 @@ private slots:
     void openTopicWindowMode();
     void webAddresses();
     void webAddressesInTheLinkColour();
+    void fileAddressesAskFirst();
+    void largeContentIsLaidOutLazily();
     void tags();
     void linkFormattingSaved();
     void untouchedTopicKeepsItsBytes();
@@ -254,6 +264,88 @@ void TestTopicViewer::webAddresses() {
     for (const QTextLayout::FormatRange &r : v->document()->firstBlock().layout()->formats())
         drawn = drawn || (r.start == 4 && r.length == 25);
     QVERIFY(drawn);
+}
+
+// A "file:" address in a note asks before it opens, with the full path, and
+// never runs a program: for one, the folder that holds it opens. Web addresses
+// are not asked about.
+void TestTopicViewer::fileAddressesAskFirst() {
+    QTemporaryDir dir;
+    const QString notes = dir.filePath("notes.txt");
+    const QString program = dir.filePath("run");
+    for (const QString &path : {notes, program}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QStringList webOpened;
+    OpenWebAddressHook = [&](const QString &a) { webOpened.append(a); };
+    QList<QUrl> opened;
+    OpenUrlHook = [&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
+    const auto unhook = qScopeGuard([] { OpenUrlHook = nullptr; });
+    QStringList asked;
+    bool answer = false;
+    TopicConfirmHook = [&](const QString &text) {
+        asked.append(text);
+        return answer;
+    };
+    const QString notesUrl = QUrl::fromLocalFile(notes).toString();
+    const QString programUrl = QUrl::fromLocalFile(program).toString();
+    TTopicViewer *v = OpenViewer("", "a " + notesUrl + " b " + programUrl + " c https://x.org");
+    const int atNotes = 4, atProgram = 2 + notesUrl.size() + 5;
+
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, PointOf(v, atNotes));
+    QCOMPARE(asked, QStringList({"Open the file " + QDir::toNativeSeparators(notes) + "?"}));
+    QVERIFY(opened.isEmpty()); // answered No
+    answer = true;
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, PointOf(v, atNotes));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(notes)}));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, PointOf(v, atProgram));
+    QCOMPARE(asked.last(), "Open the file " + QDir::toNativeSeparators(program) + "?");
+    QCOMPARE(opened.last(), QUrl::fromLocalFile(dir.path()));
+    QVERIFY(webOpened.isEmpty());
+
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, PointOf(v, v->toPlainText().size() - 3));
+    QCOMPARE(webOpened, QStringList({"https://x.org"}));
+    QCOMPARE(asked.size(), 3);
+}
+
+// Qt lays a large change to a document on the screen out in one pass, and
+// past 2^23 pixels of text that pass never ends (a topic of a million short
+// paragraphs froze the program). A topic loaded into a viewer on the screen
+// and a large paste are laid out the lazy way instead. Lines of 100 points
+// pass that height with 70,000 paragraphs; before, neither step came back.
+void TestTopicViewer::largeContentIsLaidOutLazily() {
+    QByteArray rtf = "{\\rtf1\\ansi\\fs200 ";
+    QString pasted;
+    for (int i = 0; i < 70000; ++i) {
+        rtf += "p " + QByteArray::number(i) + "\\par\r\n";
+        pasted += "line " + QString::number(i) + '\n';
+    }
+    rtf += "tall}";
+    bool create = true;
+    const int id = FOpener->Store->GetTopicID(QString(), "Tall", create);
+    FOpener->Store->SaveTopic(id, QString(), "Tall", rtf, TTopicPos{});
+    TTopicViewer *v = OpenViewer("", "small");
+    QVERIFY(v->isVisible());
+
+    v->LoadNote("Tall", "");
+    QCOMPARE(v->document()->blockCount(), 70001);
+    v->moveCursor(QTextCursor::End);
+    QVERIFY(v->document()->size().height() > (1 << 23));
+
+    auto *mime = new QMimeData;
+    mime->setText(pasted);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    v->paste();
+    QCOMPARE(v->document()->blockCount(), 140001);
+    QVERIFY(v->textCursor().atEnd());
+    QVERIFY(v->document()->size().height() > (1 << 24));
 }
 
 // Web addresses take the link colour of the viewer's palette, so that a dark

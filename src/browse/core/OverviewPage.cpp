@@ -10,9 +10,11 @@ QString OverviewShownText(const QString &title) {
 }
 
 QString OverviewLink(const QString &ns, const QString &title) {
-    return QLatin1String("<nobr>") + QChar(0x00BB) + QLatin1String(" <a href=\"") + ns +
-           QLatin1Char(':') + title + QLatin1String("\">") + OverviewShownText(title) +
-           QLatin1String("</nobr></a><br>");
+    // A title is text, never markup: "<b>", "&amp;" and a quote are shown as
+    // they are, and the link's target reads back as the exact reference.
+    return QLatin1String("<nobr>") + QChar(0x00BB) + QLatin1String(" <a href=\"") +
+           (ns + QLatin1Char(':') + title).toHtmlEscaped() + QLatin1String("\">") +
+           OverviewShownText(title).toHtmlEscaped() + QLatin1String("</nobr></a><br>");
 }
 
 int OverviewColumnCount(int width, int widest) {
@@ -58,7 +60,7 @@ TOverviewPage BuildOverviewPage(const TNamespaceModel &model, int width,
                               "<table border=\"3\" bordercolor=\"#AAAAAA\" bgcolor=\"#DDDDDD\" "
                               "cellspacing=\"0\" cellpadding=\"4\" align=\"left\" width=\"100%\">"
                               "<tr><td><b><nobr>");
-        html += box.Name;
+        html += box.Name.toHtmlEscaped();
         html += QLatin1String("</nobr></b><br>");
         html += box.Links;
         html += QLatin1String("</td></tr></table>");

@@ -8,8 +8,10 @@
 #include <functional>
 
 // The overview page: one framed box per namespace, FColumns boxes per row,
-// each listing its titles as links "Namespace:Title". Names and titles go into
-// the page as they are (no escaping).
+// each listing its titles as links "Namespace:Title". Names and titles are
+// text: "&", "<", ">" and '"' are escaped wherever they go into the page, so
+// that a title can neither add markup (pictures, broken boxes) nor change the
+// target of its link.
 
 // The text a title is shown as: the title, or "[Root]" for the empty title.
 QString OverviewShownText(const QString &title);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 
 namespace {
 
@@ -119,13 +120,20 @@ bool TLogFile::Rewrite() {
     QString text;
     for (const TLogRecord &record : std::as_const(FRecords))
         text += LineOf(record) + kLineEnd;
-    QFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the file and put in its place whole: a kill or a full
+    // disk in the middle leaves the old contents, never an empty or cut file.
+    QSaveFile file(FFileName);
+    // A folder where no new file may be made (but the log may be written):
+    // write in place rather than not at all.
+    file.setDirectWriteFallback(true);
+    // Unbuffered, so that a write cut short is seen here and the new file is
+    // dropped rather than put in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         FError = file.errorString();
         return false;
     }
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         FError = file.errorString();
         return false;
     }

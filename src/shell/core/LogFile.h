@@ -15,7 +15,8 @@ struct TLogRecord {
 };
 
 // The activity log file: a list of records kept within a size limit and
-// rewritten whole after each added record.
+// rewritten whole after each added record. The new contents replace the old
+// in one step, so that a kill while it is written leaves one or the other.
 //
 // A line of the file is "[", the time text, "]", the title with every ">"
 // doubled, ">" and the description, ended by CR LF.

@@ -32,7 +32,7 @@ class TestOverviewPage : public QObject {
     Q_OBJECT
 private slots:
     void twoNamespaces();
-    void rootTitleAndNoEscaping();
+    void rootTitleAndEscaping();
     void emptyModel();
     void columnCount();
     void modelRules();
@@ -53,15 +53,20 @@ void TestOverviewPage::twoNamespaces() {
     QVERIFY(page.Html.contains(QString::fromUtf8("<nobr>\xC2\xBB <a href=\"Work:Plan\">")));
 }
 
-void TestOverviewPage::rootTitleAndNoEscaping() {
+void TestOverviewPage::rootTitleAndEscaping() {
     TNamespaceModel m;
     m.AddTopic("Work", "");
     m.AddTopic("Work", "<b>&bold</b>");
+    m.AddTopic("a\"<i>", "q\"uote");
     const TOverviewPage page = BuildOverviewPage(m, 1000, TenPerChar);
     QVERIFY(page.Html.contains(Link("Work:", "[Root]")));
-    QVERIFY(page.Html.contains(Link("Work:<b>&bold</b>", "<b>&bold</b>")));
+    QVERIFY(page.Html.contains(
+        Link("Work:&lt;b&gt;&amp;bold&lt;/b&gt;", "&lt;b&gt;&amp;bold&lt;/b&gt;")));
+    QVERIFY(page.Html.contains("<b><nobr>a&quot;&lt;i&gt;</nobr></b><br>" +
+                               Link("a&quot;&lt;i&gt;:q&quot;uote", "q&quot;uote")));
+    QVERIFY(!page.Html.contains("<i>"));
     // "[Root]" sorts by the empty title: first.
-    QVERIFY(page.Html.indexOf("[Root]") < page.Html.indexOf("&bold"));
+    QVERIFY(page.Html.indexOf("[Root]") < page.Html.indexOf("bold"));
 }
 
 void TestOverviewPage::emptyModel() {

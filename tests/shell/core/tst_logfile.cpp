@@ -2,9 +2,14 @@
 // The activity log file: line format, size limit and reading rules.
 #include "shell/core/LogFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 class TestLogFile : public QObject {
     Q_OBJECT
@@ -144,6 +149,35 @@ private slots:
         TLogFile again;
         QVERIFY(again.SetFileName(path));
         QCOMPARE(again.Records(), log.Records());
+    }
+
+    // A write that stops in the middle (a kill, a full disk; here the file
+    // size limit) leaves the old contents, never an empty or cut file.
+    void interruptedWriteKeepsOldContents() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Jotwell.log");
+        const QByteArray old = "[1]>old line\r\n";
+        WriteAll(path, old);
+        TLogFile log;
+        QVERIFY(log.SetFileName(path));
+
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const bool written = log.Add(QStringLiteral("2"), QString(), QString(3000, u'n'));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!written);
+        QCOMPARE(ReadAll(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"Jotwell.log"}));
+        // The next line that fits is written whole, with the records kept.
+        QVERIFY(log.Add(QStringLiteral("3"), QString(), QStringLiteral("after")));
+        QVERIFY(ReadAll(path).startsWith(old));
+        QVERIFY(ReadAll(path).endsWith("[3]>after\r\n"));
     }
 
     void unwritableFileKeepsRecords() {

@@ -20,6 +20,7 @@ private slots:
     void newWindowDecision_data();
     void newWindowDecision();
     void webAddresses();
+    void webAddressesInLongRuns();
 };
 
 void TestTopicLogic::splitReference_data() {
@@ -333,6 +334,31 @@ void TestTopicLogic::webAddresses() {
     QCOMPARE(WebAddressAt(line, 3), QString());
     QCOMPARE(WebAddressUrl("www.qt.io"), QString("http://www.qt.io"));
     QCOMPARE(WebAddressUrl("https://qt.io"), QString("https://qt.io"));
+    for (const char *web : {"http://a.b", "HTTPS://a.b", "ftp://h/f", "mailto:a@b.c", "www.qt.io"})
+        QVERIFY2(IsWebAddress(web), web);
+    for (const char *other : {"file:///bin/sh", "FILE://host/x", "javascript:x", "smb://h/s"})
+        QVERIFY2(!IsWebAddress(other), other);
+}
+
+// Closing brackets after an address are trimmed in one pass; a run longer than
+// an address can be is no address, and a click in it looks no further than
+// that length around the click.
+void TestTopicLogic::webAddressesInLongRuns() {
+    const QString closing = "see http://a.org/x" + QString(5000, u')') + " end";
+    QCOMPARE(FindWebAddresses(closing).size(), 1);
+    QCOMPARE(FindWebAddresses(closing).first().Text, QString("http://a.org/x"));
+    QCOMPARE(WebAddressAt(closing, 6), QString("http://a.org/x"));
+    QCOMPARE(WebAddressAt(closing, 20), QString());
+
+    const QString huge = "see http://a.org/x" + QString(200000, u')') + " http://b.org";
+    const QList<TWebAddress> found = FindWebAddresses(huge);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().Text, QString("http://b.org"));
+    QCOMPARE(WebAddressAt(huge, 6), QString());
+    QCOMPARE(WebAddressAt(huge, 100000), QString());
+    QCOMPARE(WebAddressAt(huge, huge.size() - 3), QString("http://b.org"));
+    const QString longest = "x http://a.org/" + QString(MaxWebAddressLength - 13, u'y');
+    QCOMPARE(WebAddressAt(longest, 3).size(), MaxWebAddressLength);
 }
 
 QTEST_GUILESS_MAIN(TestTopicLogic)
