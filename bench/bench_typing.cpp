@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typing 1,000 keystrokes into a topic of 1 MB and into a small topic. The
-// time per keystroke should not grow with the document: the word count runs
+// time per keystroke should not grow with the document: the word count
+// recounts only the blocks an edit touched, and the status bar is refreshed
 // only when the length moved by more than 5 characters. The 1 MB topic is typed
 // into with the recovery journal off and on, in turns, and one journal write of
 // it (what the pause after typing costs) is timed on its own.
@@ -114,7 +115,9 @@ int main(int argc, char *argv[]) {
     const double plainBig = TypeIntoPlainEditor(bigContent);
     std::printf("per keystroke, 10 KB topic: %.3f ms (plain QTextEdit: %.3f ms)\n", small,
                 plainSmall);
-    std::printf("per keystroke, 1 MB topic:  %.3f ms (plain QTextEdit: %.3f ms)\n", big, plainBig);
+    std::printf("per keystroke, 1 MB topic:  %.3f ms (plain QTextEdit: %.3f ms); ratio to the "
+                "plain editor %.3f (goal <= 1.05)\n",
+                big, plainBig, big / plainBig);
     std::printf("ratio 1 MB / 10 KB: %.2f (100 times the text; near 1 means no work per keystroke "
                 "that grows with the document)\n",
                 big / small);

@@ -2,6 +2,7 @@
 #include "topic/TopicViewer.h"
 
 #include "rtf/Rtf.h"
+#include "topic/BlockWordCount.h"
 #include "topic/Clipboard.h"
 #include "topic/EmbeddedFile.h"
 #include "topic/OpenReference.h"
@@ -73,6 +74,7 @@ TTopicViewer::TTopicViewer(QWidget *parent, ITopicWindow *window, ITopicOpener *
     setAcceptRichText(true);
     setTabChangesFocus(false);
     FHighlighter = new TUrlHighlighter(document());
+    FWordCount = new TBlockWordCount(document());
     FJournalTimer = new QTimer(this);
     FJournalTimer->setSingleShot(true);
     FJournalTimer->setInterval(JournalPauseMs);
@@ -120,6 +122,10 @@ void TTopicViewer::JournalChanges() {
 
 int TTopicViewer::TextLength() const {
     return document()->characterCount() - 1;
+}
+
+int TTopicViewer::WordCount() const {
+    return FWordCount->Count();
 }
 
 void TTopicViewer::LoadNote(const QString &title, const QString &ns) {

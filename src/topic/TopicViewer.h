@@ -11,6 +11,7 @@
 #include <optional>
 
 class ITopicOpener;
+class TBlockWordCount;
 class QTimer;
 class ITopicWindow;
 class TEmbeddedFile;
@@ -49,6 +50,8 @@ public:
 
     // The text length as the editor counts it, without building the text.
     int TextLength() const;
+    // The number of words in the text, kept up to date as it changes.
+    int WordCount() const;
 
     // Runs the link rule on the current selection, as a double-click does
     // after the editor selected the word under the mouse.
@@ -99,6 +102,7 @@ private:
     ITopicWindow *FTopicWindow;
     ITopicOpener *FOpener;
     TUrlHighlighter *FHighlighter;
+    TBlockWordCount *FWordCount;
     TPictureResizer *FPictures = nullptr;
     TEmbeddedFile *FEmbeddedFiles = nullptr;
     QString FTopicFile;

@@ -7,7 +7,6 @@
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/PropertyKeys.h"
-#include "store/Utils.h"
 #include "topic/FormatCommands.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
@@ -457,7 +456,7 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
 void TfrmTopic::UpdateWordCount() {
     if (!FCurrentViewer)
         return;
-    const int words = ReaderWordCount(FCurrentViewer->toPlainText());
+    const int words = FCurrentViewer->WordCount();
     lblWordCount->setText(QString::number(words) +
                           (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words")));
 }
