@@ -526,11 +526,9 @@ void TestTopicWindow::overviewLink() {
     TNamespaceVisualizer *v = home->Visualizer();
     QString clicked;
     connect(v, &TNamespaceVisualizer::HotSpotClick, this, [&](const QString &h) { clicked = h; });
-    QTextCursor c = v->document()->find("Plan");
-    QVERIFY(!c.isNull());
-    c.setPosition(c.selectionStart() + 1);
-    const QPoint at = v->cursorRect(c).center();
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    const std::optional<QRect> plan = v->LinkRect("Work", "Plan");
+    QVERIFY(plan);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, plan->center());
     QCOMPARE(clicked, QString("Work:Plan"));
 }
 
@@ -543,22 +541,22 @@ void TestTopicWindow::overviewBuiltWhenShown() {
     TfrmTopic *home = TopicRegistry().WindowByTopic("HOME");
     TNamespaceVisualizer *v = home->Visualizer();
     QVERIFY(v->isHidden());
-    QVERIFY(v->document()->isEmpty());
+    QVERIFY(!v->ModelRead());
     FOpener->OpenReference("Work:Later", "", false);
     TopicConfirmHook = [](const QString &) { return true; };
     home->ShowTopic("Gone");
     home->aTopicDelete->trigger();
-    QVERIFY(v->document()->isEmpty());
+    QVERIFY(!v->ModelRead());
 
     home->show();
     QVERIFY(QTest::qWaitForWindowExposed(home));
     home->ShowTopic("Home");
     home->tsHomeTabs->setCurrentIndex(1);
     QVERIFY(!v->isHidden());
-    const QString text = v->document()->toPlainText();
-    QVERIFY(text.contains("Later"));
-    QVERIFY(text.contains("Plan"));
-    QVERIFY(!text.contains("Gone"));
+    QVERIFY(v->ModelRead());
+    QVERIFY(v->LinkRect("Work", "Later"));
+    QVERIFY(v->LinkRect("Work", "Plan"));
+    QVERIFY(!v->LinkRect("Default", "Gone"));
     const auto &model = v->Model().Namespaces();
     QCOMPARE(model.size(), 2);
     QCOMPARE(model.at(0).Titles, QStringList({"Home"}));
@@ -570,10 +568,10 @@ void TestTopicWindow::overviewBuiltWhenShown() {
     QCOMPARE(v->PageHtml(), page.Html);
     QCOMPARE(v->FColumns, page.Columns);
 
-    // A new topic while shown: the page follows at once.
+    // A new topic while shown: the view follows at once.
     FOpener->OpenReference("Work:Third", "", false);
     home->ShowTopic("Home");
-    QVERIFY(v->document()->toPlainText().contains("Third"));
+    QVERIFY(v->LinkRect("Work", "Third"));
 }
 
 void TestTopicWindow::wordCountRule() {
