@@ -129,6 +129,12 @@ void TNamespaceVisualizer::RemoveTopic(const QString &ns, const QString &title) 
     if (!before)
         return;
     const qsizetype count = before->Titles.size();
+    // The title as listed: the one asked for may differ in letter case, and
+    // so in width.
+    QString listed = title;
+    for (const QString &t : before->Titles)
+        if (t.compare(title, Qt::CaseInsensitive) == 0)
+            listed = t;
     FModel.RemoveTopic(ns, title);
     const auto *entry = FindEntry(FModel, ns);
     if (entry && entry->Titles.size() == count)
@@ -137,8 +143,8 @@ void TNamespaceVisualizer::RemoveTopic(const QString &ns, const QString &title) 
     // the title that went.
     const QString key = ns.toCaseFolded();
     const auto it = FWidest.constFind(key);
-    if (!entry || (it != FWidest.constEnd() &&
-                   QFontMetrics(FPageFont).horizontalAdvance(OverviewShownText(title)) >= *it))
+    if (!entry ||
+        (it != FWidest.constEnd() && FMetrics->horizontalAdvance(OverviewShownText(listed)) >= *it))
         FWidest.remove(key);
     FLayoutStale = true;
 }
@@ -147,6 +153,7 @@ void TNamespaceVisualizer::SetPageFont(const QFont &font) {
     FPageFont = font;
     FHeadingFont = font;
     FHeadingFont.setBold(true);
+    FMetrics.emplace(font);
     FWidest.clear();
     FLayoutStale = true;
     setFont(font);
@@ -154,7 +161,7 @@ void TNamespaceVisualizer::SetPageFont(const QFont &font) {
 
 int TNamespaceVisualizer::Measure(const QString &text) {
     ++FTitlesMeasured;
-    return QFontMetrics(FPageFont).horizontalAdvance(text);
+    return FMetrics->horizontalAdvance(text);
 }
 
 int TNamespaceVisualizer::WidestOf(const QStringList &titles) {
@@ -162,7 +169,7 @@ int TNamespaceVisualizer::WidestOf(const QStringList &titles) {
     // measure the longest titles first and stop once no shorter one can be
     // wider. Titles with characters the font may borrow from another font are
     // always measured.
-    const int widestChar = QFontMetrics(FPageFont).maxWidth();
+    const int widestChar = FMetrics->maxWidth();
     std::vector<std::pair<qsizetype, qsizetype>> byLength; // length, index
     byLength.reserve(size_t(titles.size()));
     int widest = 0;
@@ -183,7 +190,7 @@ int TNamespaceVisualizer::WidestOf(const QStringList &titles) {
 }
 
 int TNamespaceVisualizer::LineHeight() const {
-    return std::max(QFontMetrics(FPageFont).height(), QFontMetrics(FHeadingFont).height());
+    return std::max(FMetrics->height(), QFontMetrics(FHeadingFont).height());
 }
 
 int TNamespaceVisualizer::TextInset() const {
@@ -270,7 +277,7 @@ void TNamespaceVisualizer::paintEvent(QPaintEvent *event) {
             const int lineHeight = LineHeight();
             const int inset = TextInset();
             const QString mark = Mark();
-            const int markWidth = QFontMetrics(FPageFont).horizontalAdvance(mark);
+            const int markWidth = FMetrics->horizontalAdvance(mark);
             // Start at the row that reaches into the exposed part, found by its
             // top; boxes come row by row, perRow to a row.
             const qsizetype row = std::max<qsizetype>(

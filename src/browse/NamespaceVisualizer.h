@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QList>
 
@@ -98,6 +99,8 @@ private:
     TNamespaceModel FModel;
     QFont FPageFont;
     QFont FHeadingFont;
+    // Made once: making metrics costs more than measuring a short title.
+    std::optional<QFontMetrics> FMetrics;
     // The widest shown title of each namespace, by case-folded name.
     QHash<QString, int> FWidest;
     QList<TBox> FBoxes;

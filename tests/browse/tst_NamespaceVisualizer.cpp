@@ -107,6 +107,15 @@ private slots:
                    v.RemoveTopic("work", "PLAN");
                })
             << QStringList{"0,0 Default | Default:Ideas=Ideas"};
+        QTest::newRow("the widest title removed in other letter case")
+            << 400 << TChanges([](TNamespaceVisualizer &v) {
+                   v.AddTopic("Work", "WWWWWWWWWWWWWWWWWWWWWWWW");
+                   v.AddTopic("Work", "x");
+                   v.AddTopic("Other", "y");
+                   v.Render();
+                   v.RemoveTopic("Work", "wwwwwwwwwwwwwwwwwwwwwwww");
+               })
+            << QStringList{"0,0 Other | Other:y=y", "0,1 Work | Work:x=x"};
         QTest::newRow("a title differing only in case is not added")
             << 400 << TChanges([](TNamespaceVisualizer &v) {
                    v.AddTopic("Work", "Plan");
