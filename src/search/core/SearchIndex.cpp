@@ -104,6 +104,11 @@ void TSearchIndex::CommitBatch() {
     FDb.Commit();
 }
 
+void TSearchIndex::RollbackBatch() {
+    FInBatch = false;
+    FDb.Rollback();
+}
+
 void TSearchIndex::IndexTopic(const TTopic &topic) {
     const bool own = !FInBatch;
     if (own)

@@ -56,6 +56,7 @@ public:
     // one transaction each.
     void BeginBatch();
     void CommitBatch();
+    void RollbackBatch();
 
     struct TResult {
         qint64 Id = -1;
