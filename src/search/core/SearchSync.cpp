@@ -2,6 +2,8 @@
 #include "search/core/SearchSync.h"
 
 #include "rtf/core/RtfPlainText.h"
+#include "search/core/LinkTarget.h"
+#include "search/core/RtfLinks.h"
 #include "store/SQLiteDatabase.h"
 
 #include <QCryptographicHash>
@@ -23,8 +25,23 @@ QByteArray TopicStamp(const QString &ns, const QString &title, QByteArrayView co
     return hash.result();
 }
 
+TSearchIndex::TTopic IndexedTopic(qint64 id, const QString &ns, const QString &title,
+                                  const QByteArray &content, TLinkLetters letters) {
+    TSearchIndex::TTopic topic;
+    topic.Id = id;
+    topic.Namespace = ns;
+    topic.Title = title;
+    topic.Text = rtf::RtfToPlainText(content);
+    for (const QString &run : LinkRunsOfRtf(content))
+        if (const std::optional<TLinkTargetName> target = LinkTargetOf(run, ns, letters))
+            topic.Links.append({target->Namespace, target->Title});
+    topic.Stamp = TopicStamp(ns, title, content);
+    return topic;
+}
+
 TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &index,
-                                  const std::function<bool(qint64, qint64)> &progress) {
+                                  const std::function<bool(qint64, qint64)> &progress,
+                                  TLinkLetters letters) {
     // Opening a missing file would create it.
     if (!QFileInfo(databasePath).isFile())
         throw ESQLiteException(QStringLiteral("The database file is not there: ") + databasePath);
@@ -57,13 +74,7 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
                               indexed.erase(it);
                           if (same)
                               return;
-                          TSearchIndex::TTopic topic;
-                          topic.Id = id;
-                          topic.Namespace = ns;
-                          topic.Title = title;
-                          topic.Text = rtf::RtfToPlainText(content);
-                          topic.Stamp = stamp;
-                          changed.append(topic);
+                          changed.append(IndexedTopic(id, ns, title, content, letters));
                       });
         if (!changed.isEmpty()) {
             index.BeginBatch();

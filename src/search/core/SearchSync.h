@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/core/SearchIndex.h"
+#include "topic/core/LinkRule.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -27,7 +28,14 @@ struct TSearchSyncResult {
 // the program's own connection is never kept from committing for long; never
 // writes the database. progress hears how many topics were looked at of how
 // many, after each step, and stops the work by returning false. A missing
-// database file is an error, never created.
+// database file is an error, never created. Links are read by the link rule
+// with the letters the user chose.
 TSearchSyncResult
 SyncSearchIndex(const QString &databasePath, TSearchIndex &index,
-                const std::function<bool(qint64 done, qint64 total)> &progress = {});
+                const std::function<bool(qint64 done, qint64 total)> &progress = {},
+                TLinkLetters letters = TLinkLetters::Ascii);
+
+// A topic as the index holds it, read from its stored record.
+TSearchIndex::TTopic IndexedTopic(qint64 id, const QString &ns, const QString &title,
+                                  const QByteArray &content,
+                                  TLinkLetters letters = TLinkLetters::Ascii);

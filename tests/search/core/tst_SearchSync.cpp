@@ -21,6 +21,7 @@ private slots:
     void cleanup();
     void followsTheDatabase();
     void changedBehindTheProgramsBack();
+    void links();
     void stopsWhenAsked();
     void missingDatabaseIsNotCreated();
 
@@ -120,6 +121,28 @@ void TestSearchSync::changedBehindTheProgramsBack() {
     QCOMPARE(r.Indexed, 1);
     QCOMPARE(Found("new text "), QStringList({":Letter"}));
     QCOMPARE(Found("old "), QStringList());
+}
+
+void TestSearchSync::links() {
+    const QByteArray colors = "{\\colortbl;\\red0\\green128\\blue0;}";
+    // In namespace Work: "Ideas" is Work:Ideas, ":Home" the Home topic.
+    const int plan =
+        Save("Work", "Plan",
+             "{\\rtf1\\ansi" + colors +
+                 "{\\cf1\\uld Ideas} and {\\cf1\\uld :Home} and {\\cf1\\uld Later}\\par}");
+    Save("", "Home", "{\\rtf1\\ansi" + colors + "{\\cf1\\uld Work:Ideas}\\par}");
+    Save("Work", "Ideas", "{\\rtf1\\ansi nothing\\par}");
+    SyncSearchIndex(FDbPath, *FIndex);
+    using TNames = QList<TSearchIndex::TTopicName>;
+    QCOMPARE(FIndex->LinksTo("Work", "Ideas"), TNames({{2, "", "Home"}, {plan, "Work", "Plan"}}));
+    QCOMPARE(FIndex->LinksTo("", "Home"), TNames({{plan, "Work", "Plan"}}));
+    QCOMPARE(FIndex->MissingLinkTargets(), TNames({{-1, "Work", "Later"}}));
+    // Unlinked: the text stays, the link is gone.
+    FStore->SaveTopic(plan, "Work", "Plan", "{\\rtf1\\ansi Ideas and :Home\\par}", TTopicPos{});
+    FStore->Checkpoint();
+    SyncSearchIndex(FDbPath, *FIndex);
+    QCOMPARE(FIndex->LinksTo("Work", "Ideas"), TNames({{2, "", "Home"}}));
+    QCOMPARE(FIndex->LinksTo("", "Home"), TNames());
 }
 
 void TestSearchSync::stopsWhenAsked() {
