@@ -72,6 +72,8 @@ public:
     TPictureResizer *Pictures() const { return FPictures; }
     // Files embedded in the topic: opened, saved elsewhere.
     TEmbeddedFile *EmbeddedFiles() const { return FEmbeddedFiles; }
+    // The overlay that draws web addresses and the find bar's matches.
+    TUrlHighlighter *Highlighter() const { return FHighlighter; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -7,6 +7,8 @@
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/PropertyKeys.h"
+#include "store/Utils.h"
+#include "topic/FindBar.h"
 #include "topic/FormatCommands.h"
 #include "topic/TopicMessages.h"
 #include "topic/TopicOpener.h"
@@ -202,6 +204,9 @@ void TfrmTopic::CreateLayout() {
     FPagesLayout = new QGridLayout(FPages);
     FPagesLayout->setContentsMargins(0, 0, 0, 0);
     client->addWidget(FPages, 1);
+
+    pnlFind = new TFindBar(this, pnlClient);
+    client->addWidget(pnlFind);
 
     StatusBar = new QStatusBar(pnlClient);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -433,6 +438,7 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
     }
     FCurrentViewer = viewer;
     FFormatCommands->SetViewer(viewer);
+    pnlFind->SetViewer(viewer);
     if (reference.toUpper() != QLatin1String("HOME")) {
         viewer->setVisible(true);
         tsHomeTabs->setVisible(false);

@@ -17,6 +17,7 @@ class QMenu;
 class QStatusBar;
 class QTabBar;
 class QToolBar;
+class TFindBar;
 class TFormatCommands;
 class TNamespaceVisualizer;
 struct TStoreEvent;
@@ -81,6 +82,8 @@ public:
     QFrame *pnlCloseTab;
     QLabel *lblCloseTab;
     QMenu *popTabs;
+    // The find bar under the text, hidden until Ctrl+F.
+    TFindBar *pnlFind;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -33,6 +33,10 @@ constexpr TActionIcon kActionIcons[] = {
     {"aTopicDelete", "edit-delete"},
     {"aTopicRename", "document-properties"},
     {"aCloseTab", "window-close"},
+    // Finding text.
+    {"aFind", "edit-find"},
+    {"aFindNext", "go-down"},
+    {"aFindPrevious", "go-up"},
     // Formatting and insertion.
     {"aBold", "format-text-bold"},
     {"aUnderline", "format-text-underline"},

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/core/SearchIndex.h"
+
+#include "search/core/SearchFolding.h"
+#include "search/core/SearchQuery.h"
+#include "search/core/SearchSnippet.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+void DeleteCacheFiles(const QString &fileName) {
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(fileName + QLatin1String(suffix));
+}
+
+} // namespace
+
+QString TSearchIndex::CacheFileFor(const QString &databasePath) {
+    const QString absolute = QDir::cleanPath(QFileInfo(databasePath).absoluteFilePath());
+    const QByteArray hash =
+        QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/jotwell");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QFileInfo(databasePath).completeBaseName() +
+           QLatin1Char('-') + QString::fromLatin1(hash) + QStringLiteral(".search");
+}
+
+TSearchIndex::TSearchIndex(const QString &fileName)
+    : FFileName(fileName), FDb([&fileName] {
+          // A file SQLite cannot even open is no index: make a new one.
+          try {
+              return TSQLiteDatabase(fileName);
+          } catch (const ESQLiteException &) {
+              DeleteCacheFiles(fileName);
+              return TSQLiteDatabase(fileName);
+          }
+      }()) {
+    try {
+        Open();
+    } catch (const ESQLiteException &) {
+        FDb.Close();
+        DeleteCacheFiles(FFileName);
+        FDb = TSQLiteDatabase(FFileName);
+        Open();
+        FRebuilt = true;
+    }
+}
+
+void TSearchIndex::Open() {
+    FDb.SetBusyTimeout(TSQLiteDatabase::DefaultBusyTimeoutMs);
+    // Reading the schema is the first thing that fails on a damaged file.
+    const qint64 tables = FDb.Query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master"))
+                              .FieldAsInteger(QStringLiteral("n"));
+    const qint64 version = FDb.Query(QStringLiteral("PRAGMA user_version"))
+                               .FieldAsInteger(QStringLiteral("user_version"));
+    if (tables == 0) {
+        CreateSchema();
+        FRebuilt = true;
+        return;
+    }
+    if (version != Version)
+        throw ESQLiteException(QStringLiteral("The search index is of another version."));
+    // A page the schema did not touch may still be damaged.
+    const QString check = FDb.Query(QStringLiteral("PRAGMA quick_check"))
+                              .FieldAsString(QStringLiteral("quick_check"));
+    if (check != QLatin1String("ok"))
+        throw ESQLiteException(QStringLiteral("The search index is damaged."));
+}
+
+void TSearchIndex::CreateSchema() {
+    // A reader (the search window) and the worker that brings the index up to
+    // date go on side by side.
+    FDb.Query(QStringLiteral("PRAGMA journal_mode=WAL"));
+    FDb.BeginTransaction();
+    FDb.Execute(QStringLiteral("CREATE TABLE topic(id INTEGER PRIMARY KEY, namespace TEXT NOT "
+                               "NULL, nskey TEXT NOT NULL, title TEXT NOT NULL, body TEXT NOT "
+                               "NULL, stamp BLOB)"));
+    FDb.Execute(QStringLiteral("CREATE INDEX topic_name ON topic(namespace, title)"));
+    FDb.Execute(QStringLiteral("CREATE TABLE link(source INTEGER NOT NULL, namespace TEXT NOT "
+                               "NULL, title TEXT NOT NULL)"));
+    FDb.Execute(QStringLiteral("CREATE INDEX link_target ON link(namespace, title)"));
+    FDb.Execute(QStringLiteral("CREATE INDEX link_source ON link(source)"));
+    // The index holds folded text (SearchFolding), one token per Chinese or
+    // Japanese character; the words are cut by letters and digits.
+    FDb.Execute(QStringLiteral("CREATE VIRTUAL TABLE fts USING fts5(title, body, "
+                               "tokenize = 'unicode61 remove_diacritics 0')"));
+    FDb.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
+    FDb.Commit();
+}
+
+void TSearchIndex::BeginBatch() {
+    FDb.BeginTransaction();
+    FInBatch = true;
+}
+
+void TSearchIndex::CommitBatch() {
+    FInBatch = false;
+    FDb.Commit();
+}
+
+void TSearchIndex::RollbackBatch() {
+    FInBatch = false;
+    FDb.Rollback();
+}
+
+void TSearchIndex::IndexTopic(const TTopic &topic) {
+    const bool own = !FInBatch;
+    if (own)
+        FDb.BeginTransaction();
+    try {
+        FDb.Execute(QStringLiteral("DELETE FROM fts WHERE rowid = ?"), {topic.Id});
+        FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {topic.Id});
+        FDb.Execute(QStringLiteral("INSERT OR REPLACE INTO topic(id, namespace, nskey, title, "
+                                   "body, stamp) VALUES(?, ?, ?, ?, ?, ?)"),
+                    {topic.Id, topic.Namespace, topic.Namespace.toUpper(), topic.Title, topic.Text,
+                     topic.Stamp});
+        FDb.Execute(QStringLiteral("INSERT INTO fts(rowid, title, body) VALUES(?, ?, ?)"),
+                    {topic.Id, FoldForSearch(topic.Title), FoldForSearch(topic.Text)});
+        for (const TLink &link : topic.Links)
+            FDb.Execute(
+                QStringLiteral("INSERT INTO link(source, namespace, title) VALUES(?, ?, ?)"),
+                {topic.Id, link.Namespace, link.Title});
+    } catch (...) {
+        if (own)
+            FDb.Rollback();
+        throw;
+    }
+    if (own)
+        FDb.Commit();
+}
+
+void TSearchIndex::RemoveTopic(qint64 id) {
+    const bool own = !FInBatch;
+    if (own)
+        FDb.BeginTransaction();
+    try {
+        FDb.Execute(QStringLiteral("DELETE FROM fts WHERE rowid = ?"), {id});
+        FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {id});
+        FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {id});
+    } catch (...) {
+        if (own)
+            FDb.Rollback();
+        throw;
+    }
+    if (own)
+        FDb.Commit();
+}
+
+QHash<qint64, QByteArray> TSearchIndex::Stamps() {
+    QHash<qint64, QByteArray> stamps;
+    FDb.ForEachRow(QStringLiteral("SELECT id, stamp FROM topic"), {},
+                   [&stamps](const TSQLiteStatement &row) {
+                       stamps.insert(row.ColumnInteger(0), row.ColumnText(1));
+                   });
+    return stamps;
+}
+
+QList<TSearchIndex::TResult> TSearchIndex::Search(const QString &query, int limit) {
+    QList<TResult> results;
+    const TSearchQuery parsed = ParseSearchQuery(query);
+    if (parsed.IsEmpty())
+        return results;
+    QString sql = QStringLiteral("SELECT t.id, t.namespace, t.title, t.body, "
+                                 "t.id IN (SELECT rowid FROM fts WHERE fts MATCH ?) AS in_title "
+                                 "FROM fts JOIN topic t ON t.id = fts.rowid WHERE fts MATCH ?");
+    TSQLiteParams params{SearchMatchExpression(parsed, true), SearchMatchExpression(parsed)};
+    if (!parsed.Namespaces.isEmpty()) {
+        QStringList marks;
+        for (const QString &ns : parsed.Namespaces) {
+            marks.append(QStringLiteral("?"));
+            params.append(ns.toUpper());
+        }
+        sql +=
+            QStringLiteral(" AND t.nskey IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    // Titles first; then bm25, where a word in the title weighs more.
+    sql += QStringLiteral(" ORDER BY in_title DESC, bm25(fts, 10.0, 1.0) LIMIT ?");
+    params.append(qint64(limit));
+    FDb.ForEachRow(sql, params, [&](const TSQLiteStatement &row) {
+        TResult r;
+        r.Id = row.ColumnInteger(0);
+        r.Namespace = QString::fromUtf8(row.ColumnText(1));
+        r.Title = QString::fromUtf8(row.ColumnText(2));
+        r.Snippet = SearchSnippet(QString::fromUtf8(row.ColumnText(3)), parsed);
+        r.TitleMatch = row.ColumnInteger(4) != 0;
+        results.append(r);
+    });
+    return results;
+}
+
+QList<TSearchIndex::TTopicName> TSearchIndex::LinksTo(const QString &ns, const QString &title) {
+    QList<TTopicName> names;
+    FDb.ForEachRow(QStringLiteral("SELECT DISTINCT t.id, t.namespace, t.title FROM link l JOIN "
+                                  "topic t ON t.id = l.source WHERE l.namespace = ? AND l.title "
+                                  "= ? ORDER BY t.nskey, t.title"),
+                   {ns, title}, [&names](const TSQLiteStatement &row) {
+                       names.append({row.ColumnInteger(0), QString::fromUtf8(row.ColumnText(1)),
+                                     QString::fromUtf8(row.ColumnText(2))});
+                   });
+    return names;
+}
+
+QList<TSearchIndex::TTopicName> TSearchIndex::MissingLinkTargets() {
+    QList<TTopicName> names;
+    FDb.ForEachRow(QStringLiteral("SELECT DISTINCT l.namespace, l.title FROM link l WHERE NOT "
+                                  "EXISTS (SELECT 1 FROM topic t WHERE t.namespace = l.namespace "
+                                  "AND t.title = l.title) ORDER BY upper(l.namespace), l.title"),
+                   {}, [&names](const TSQLiteStatement &row) {
+                       names.append({-1, QString::fromUtf8(row.ColumnText(0)),
+                                     QString::fromUtf8(row.ColumnText(1))});
+                   });
+    return names;
+}

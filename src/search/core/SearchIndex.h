@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/SQLiteDatabase.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The full-text index of every topic's text, title, namespace and outgoing
+// links, kept in a cache file of its own beside nothing: the database is never
+// written by it. It can be thrown away at any time: a cache file that cannot
+// be read, is damaged or was written by another version of the index is
+// deleted and made anew (empty; the caller then indexes every topic). One
+// object is one connection; a worker thread has its own object on the same
+// file.
+class TSearchIndex {
+public:
+    // Raised when the layout of the cache changes: older files are rebuilt.
+    static constexpr int Version = 1;
+
+    // The cache file for a database: under the user's cache folder, named from
+    // the database's absolute path, so that two databases never share one.
+    static QString CacheFileFor(const QString &databasePath);
+
+    explicit TSearchIndex(const QString &fileName);
+
+    // True when opening found no usable index and made an empty one.
+    bool WasRebuilt() const { return FRebuilt; }
+    const QString &FileName() const { return FFileName; }
+
+    // A link of a topic, resolved by the link rule: the topic it opens.
+    struct TLink {
+        QString Namespace;
+        QString Title;
+    };
+    struct TTopic {
+        qint64 Id = -1;
+        QString Namespace;
+        QString Title;
+        QString Text;
+        QList<TLink> Links;
+        // What the database held when the topic was indexed (a fingerprint
+        // the caller makes), to tell at start-up which topics changed.
+        QByteArray Stamp;
+    };
+    // Adds the topic or replaces what was indexed under its id.
+    void IndexTopic(const TTopic &topic);
+    void RemoveTopic(qint64 id);
+    // Every indexed id with its stamp.
+    QHash<qint64, QByteArray> Stamps();
+
+    // Many changes in one transaction (building the index): much faster than
+    // one transaction each.
+    void BeginBatch();
+    void CommitBatch();
+    void RollbackBatch();
+
+    struct TResult {
+        qint64 Id = -1;
+        QString Namespace;
+        QString Title;
+        // Rich text: the text around the match, the match in bold.
+        QString Snippet;
+        bool TitleMatch = false;
+    };
+    // The topics the query finds (SearchQuery), those whose title it matches
+    // first, then by relevance. A query that holds no word finds nothing.
+    QList<TResult> Search(const QString &query, int limit = 200);
+
+    struct TTopicName {
+        qint64 Id = -1;
+        QString Namespace;
+        QString Title;
+        friend bool operator==(const TTopicName &, const TTopicName &) = default;
+    };
+    // The topics whose text links to the topic (namespace and title exactly
+    // as stored), sorted by namespace and title.
+    QList<TTopicName> LinksTo(const QString &ns, const QString &title);
+    // The topics that links name but that are not indexed (do not exist yet),
+    // with no id, sorted.
+    QList<TTopicName> MissingLinkTargets();
+
+private:
+    void Open();
+    void CreateSchema();
+
+    QString FFileName;
+    TSQLiteDatabase FDb;
+    bool FRebuilt = false;
+    bool FInBatch = false;
+};
