@@ -163,13 +163,19 @@ void TFindBar::SearchFromAnchor() {
     SelectMatch(matches, NextMatchIndex(matches, FAnchor));
 }
 
-void TFindBar::FindNext() {
+bool TFindBar::ReadyToFind() {
+    // F3 with the bar closed or empty opens it first; with nothing to find
+    // there is nothing to go to.
     if (!isVisible() || eFind->text().isEmpty()) {
         Open();
         if (eFind->text().isEmpty())
-            return;
+            return false;
     }
-    if (!FViewer)
+    return FViewer != nullptr;
+}
+
+void TFindBar::FindNext() {
+    if (!ReadyToFind())
         return;
     const QList<TTextMatch> matches = Matches();
     const QTextCursor cursor = FViewer->textCursor();
@@ -180,12 +186,7 @@ void TFindBar::FindNext() {
 }
 
 void TFindBar::FindPrevious() {
-    if (!isVisible() || eFind->text().isEmpty()) {
-        Open();
-        if (eFind->text().isEmpty())
-            return;
-    }
-    if (!FViewer)
+    if (!ReadyToFind())
         return;
     const QList<TTextMatch> matches = Matches();
     SelectMatch(matches, PreviousMatchIndex(matches, FViewer->textCursor().selectionStart()));

@@ -59,6 +59,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Opens the bar when needed; false when there is nothing to find.
+    bool ReadyToFind();
     Qt::CaseSensitivity CaseSensitivity() const;
     // The occurrences in the viewer's text now.
     QList<TTextMatch> Matches() const;

@@ -128,23 +128,42 @@ int Text(const QString &path, const QString &ns, const QString &title) {
     return 0;
 }
 
-int Topics(const QString &path) {
+// Prints every row of a query on its own line, the values joined by
+// separator, NULL shown as nullText.
+int PrintRows(const QString &path, const char *sql, char separator, const char *nullText) {
     if (!Exists(path))
         return 1;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return 1;
-    auto print = [](void *, int n, char **values, char **) {
-        for (int i = 0; i < n; ++i)
-            std::printf(i + 1 < n ? "%s|" : "%s\n", values[i] ? values[i] : "");
+    struct TFormat {
+        char Separator;
+        const char *NullText;
+    } format{separator, nullText};
+    auto print = [](void *context, int n, char **values, char **) {
+        const auto *f = static_cast<const TFormat *>(context);
+        for (int i = 0; i < n; ++i) {
+            std::fputs(values[i] ? values[i] : f->NullText, stdout);
+            std::fputc(i + 1 < n ? f->Separator : '\n', stdout);
+        }
         return 0;
     };
-    sqlite3_exec(db,
-                 "SELECT t.id, ifnull(n.title, ''), t.title FROM topic t LEFT JOIN namespace n "
-                 "ON n.id = t.namespace ORDER BY t.id;",
-                 print, nullptr, nullptr);
+    const int rc = sqlite3_exec(db, sql, print, &format, nullptr);
     sqlite3_close(db);
-    return 0;
+    return rc == SQLITE_OK ? 0 : 1;
+}
+
+// Each topic's id, namespace and title, "|"-separated.
+int Topics(const QString &path) {
+    return PrintRows(path,
+                     "SELECT t.id, ifnull(n.title, ''), t.title FROM topic t LEFT JOIN namespace n "
+                     "ON n.id = t.namespace ORDER BY t.id;",
+                     '|', "");
+}
+
+// Each topic's id, title and window position, space-separated.
+int Positions(const QString &path) {
+    return PrintRows(path, "SELECT id, title, x, y, w, h FROM topic ORDER BY id;", ' ', "NULL");
 }
 
 int Put(const QString &path, const QString &ns, const QString &title, const QString &text) {
@@ -156,24 +175,6 @@ int Put(const QString &path, const QString &ns, const QString &title, const QStr
     store.SaveTopic(id, ns, title, rtf::WriteRtf(&doc), TTopicPos());
     store.Checkpoint();
     return 0;
-}
-
-// Each topic's id, title and window position, space-separated.
-int Positions(const QString &path) {
-    if (!Exists(path))
-        return 1;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return 1;
-    auto print = [](void *, int n, char **values, char **) {
-        for (int i = 0; i < n; ++i)
-            std::printf(i + 1 < n ? "%s " : "%s\n", values[i] ? values[i] : "NULL");
-        return 0;
-    };
-    const int rc = sqlite3_exec(db, "SELECT id, title, x, y, w, h FROM topic ORDER BY id;", print,
-                                nullptr, nullptr);
-    sqlite3_close(db);
-    return rc == SQLITE_OK ? 0 : 1;
 }
 
 int Hold(const QString &path, const QString &flag) {
