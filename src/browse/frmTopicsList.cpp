@@ -169,6 +169,7 @@ void TfrmTopicsList::StoreEvent(const TStoreEvent &event) {
         FTopics.Invalidate();
         break;
     case TStoreEvent::TKind::NewNamespace:
+    case TStoreEvent::TKind::SaveTopic:
         return;
     case TStoreEvent::TKind::NewTag:
         break;

@@ -339,8 +339,12 @@ void TfrmMain::OpenStore() {
         if (FStarted)
             MarkDamaged(e);
     };
-    FChangeWatch =
-        FStore->Events().Subscribe([this](const TStoreEvent &) { FChangedSinceBackup = true; });
+    // Saves come with every checkpoint, changed or not; a changed text was
+    // journalled (WriteJournal) before it was saved.
+    FChangeWatch = FStore->Events().Subscribe([this](const TStoreEvent &event) {
+        if (event.Kind != TStoreEvent::TKind::SaveTopic)
+            FChangedSinceBackup = true;
+    });
 }
 
 void TfrmMain::OpenAndRestore() {

@@ -181,11 +181,12 @@ QString TNotesStore::TransactionLostMessage(int code, const QString &fileName) {
         .arg(fileName);
 }
 
-void TNotesStore::Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns) {
+void TNotesStore::Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns,
+                         qint64 id, const QByteArray &content) {
     // The row is written by now: a listener that fails (a view re-reading
     // the store) must not turn the operation into a failure, nor keep the
     // other listeners from hearing of it.
-    FEvents.Deliver({kind, title, ns}, [this](const std::exception &e) {
+    FEvents.Deliver({kind, title, ns, id, content}, [this](const std::exception &e) {
         if (OnShowMessage)
             OnShowMessage(QString::fromUtf8(e.what()));
         else
@@ -466,7 +467,7 @@ int TNotesStore::GetTopicID(const QString &ns, const QString &title, bool &creat
             TopicRowWritten(id, namespaceId, title);
         }
         if (create)
-            Notify(TStoreEvent::TKind::NewTopic, title, ns);
+            Notify(TStoreEvent::TKind::NewTopic, title, ns, id);
         return id;
     });
 }
@@ -513,6 +514,7 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
         // A row written back by id after a rollback never gets its id handed
         // out again.
         FNextTopicID = std::max(FNextTopicID, topicId + 1);
+        Notify(TStoreEvent::TKind::SaveTopic, title, ns, topicId, content);
     });
 }
 
@@ -534,7 +536,7 @@ void TNotesStore::DeleteTopic(int topicId) {
         TopicRowDeleted(topicId);
         FDatabase->Execute(QStringLiteral("DELETE FROM tag_link WHERE topic_id = ?"),
                            {qint64(topicId)});
-        Notify(TStoreEvent::TKind::DeleteTopic, title, ns);
+        Notify(TStoreEvent::TKind::DeleteTopic, title, ns, topicId);
     });
 }
 

@@ -91,8 +91,8 @@ public:
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();
 
-    // New topics, namespaces and tags and deleted topics, told to every
-    // listener once the row is written. A listener that fails does not make
+    // New topics, namespaces and tags, deleted topics and saved topics, told
+    // to every listener once the row is written. A listener that fails does not make
     // the operation fail: its error goes to OnShowMessage.
     TStoreEvents &Events() { return FEvents; }
     // Set by the program to show a message box.
@@ -118,7 +118,8 @@ private:
     void Open(const QString &fileName);
     template <class F> auto Guard(F &&body) -> decltype(body());
     template <class F> auto GuardTransaction(F &&body) -> decltype(body());
-    void Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns = QString());
+    void Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns = QString(),
+                qint64 id = -1, const QByteArray &content = QByteArray());
     void DropUnusedNamespacesAndCommit();
     // The id of the first topic row (in table order) of that namespace id and
     // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"

@@ -35,10 +35,12 @@ bool IsError(int rc) {
 
 } // namespace
 
-TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) {
+TSQLiteDatabase::TSQLiteDatabase(const QString &fileName, TAccess access) : FFileName(fileName) {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool readOnly = access == TAccess::ReadOnly;
+    const int rc = sqlite3_open_v2(
+        fileName.toUtf8().constData(), &db,
+        readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (db == nullptr)
         throw ESQLiteException(
             QStringLiteral("Failed to open database \"%1\" : unknown error").arg(fileName));
@@ -51,7 +53,7 @@ TSQLiteDatabase::TSQLiteDatabase(const QString &fileName) : FFileName(fileName) 
     }
     // SQLite quietly falls back to read-only for a file it may not write; every
     // later save would then fail, so refuse the file now.
-    if (sqlite3_db_readonly(db, "main") == 1) {
+    if (!readOnly && sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close(db);
         throw ESQLiteException(
             QStringLiteral("Failed to open database \"%1\" : %2")

@@ -24,9 +24,12 @@ using TSQLiteParams = QList<TSQLiteParam>;
 // ESQLiteException; every value goes in as a bound parameter.
 class TSQLiteDatabase {
 public:
+    enum class TAccess { ReadWrite, ReadOnly };
     // Opens the file, creating it when absent, and sets SYNCHRONOUS=NORMAL.
-    // A file that can only be opened read-only is refused.
-    explicit TSQLiteDatabase(const QString &fileName);
+    // A file that can only be opened read-only is refused. ReadOnly opens an
+    // existing file that the connection can never write (a reader beside the
+    // program's own connection).
+    explicit TSQLiteDatabase(const QString &fileName, TAccess access = TAccess::ReadWrite);
     ~TSQLiteDatabase();
     TSQLiteDatabase(TSQLiteDatabase &&other) noexcept;
     TSQLiteDatabase &operator=(TSQLiteDatabase &&other) noexcept;

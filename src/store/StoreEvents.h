@@ -3,6 +3,7 @@
 
 #include "store/StoreSubscription.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
@@ -10,13 +11,20 @@
 #include <memory>
 
 // What the store reports once a row is written: a topic, namespace or tag
-// made, or a topic deleted.
+// made, a topic deleted, or a topic's row written by SaveTopic (its text,
+// title or namespace may have changed: a rename or move is a save under the
+// new name).
 struct TStoreEvent {
-    enum class TKind { NewTopic, DeleteTopic, NewNamespace, NewTag };
+    enum class TKind { NewTopic, DeleteTopic, NewNamespace, NewTag, SaveTopic };
     TKind Kind = TKind::NewTopic;
     QString Title;
-    // The topic's namespace for NewTopic and DeleteTopic; empty otherwise.
+    // The topic's namespace for NewTopic, DeleteTopic and SaveTopic; empty
+    // otherwise.
     QString Namespace;
+    // The topic's id for NewTopic, DeleteTopic and SaveTopic; -1 otherwise.
+    qint64 Id = -1;
+    // The content SaveTopic wrote (not committed yet when it is told).
+    QByteArray Content;
 };
 
 // The listeners of one store's events. Any number of parts subscribe (the

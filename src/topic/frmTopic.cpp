@@ -624,6 +624,7 @@ void TfrmTopic::OverviewStoreEvent(const TStoreEvent &event) {
         break;
     case TStoreEvent::TKind::NewNamespace:
     case TStoreEvent::TKind::NewTag:
+    case TStoreEvent::TKind::SaveTopic:
         break;
     }
 }

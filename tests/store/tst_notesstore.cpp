@@ -18,11 +18,15 @@ struct TEventLog {
         case TStoreEvent::TKind::NewTopic:
             return QStringLiteral("topic(%1,%2)").arg(e.Title, e.Namespace);
         case TStoreEvent::TKind::DeleteTopic:
-            return QStringLiteral("delete(%1,%2)").arg(e.Title, e.Namespace);
+            return QStringLiteral("delete(%1,%2,%3)")
+                .arg(e.Title, e.Namespace, QString::number(e.Id));
         case TStoreEvent::TKind::NewNamespace:
             return QStringLiteral("namespace(%1)").arg(e.Title);
         case TStoreEvent::TKind::NewTag:
             return QStringLiteral("tag(%1)").arg(e.Title);
+        case TStoreEvent::TKind::SaveTopic:
+            return QStringLiteral("save(%1,%2,%3,%4)")
+                .arg(e.Title, e.Namespace, QString::number(e.Id), QString::fromUtf8(e.Content));
         }
         return QStringLiteral("?");
     }
@@ -156,19 +160,19 @@ private slots:
         log.Events.clear();
         store.SaveTopic(id, QStringLiteral("Home"), QStringLiteral("Moved"), QByteArray("{\\rtf1}"),
                         {1, 2, 3, 4});
-        QCOMPARE(log.Events, QStringList{"namespace(Home)"});
+        QCOMPARE(log.Events, (QStringList{"namespace(Home)", "save(Moved,Home,1,{\\rtf1})"}));
         QCOMPARE(*store.ListTopics(QStringLiteral("Work"), nullptr, QString()),
                  QStringList{"plan=2"});
         QCOMPARE(*store.GetTopic(id, pos), "{\\rtf1}");
 
         log.Events.clear();
         store.DeleteTopic(id);
-        QCOMPARE(log.Events, QStringList{"delete(Moved,Home)"});
+        QCOMPARE(log.Events, QStringList{"delete(Moved,Home,1)"});
         pos = {7, 7, 7, 7};
         QVERIFY(!store.GetTopic(id, pos).has_value());
         QCOMPARE(pos.X, 7);
         store.DeleteTopic(999);
-        QCOMPARE(log.Events.last(), "delete(,)");
+        QCOMPARE(log.Events.last(), "delete(,,999)");
     }
 
     void eventHandlersMayCallTheStore() {

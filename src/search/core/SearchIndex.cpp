@@ -11,14 +11,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
-
-void DeleteCacheFiles(const QString &fileName) {
+void TSearchIndex::DeleteFiles(const QString &fileName) {
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(fileName + QLatin1String(suffix));
 }
-
-} // namespace
 
 QString TSearchIndex::CacheFileFor(const QString &databasePath) {
     const QString absolute = QDir::cleanPath(QFileInfo(databasePath).absoluteFilePath());
@@ -31,21 +27,27 @@ QString TSearchIndex::CacheFileFor(const QString &databasePath) {
            QLatin1Char('-') + QString::fromLatin1(hash) + QStringLiteral(".search");
 }
 
-TSearchIndex::TSearchIndex(const QString &fileName)
-    : FFileName(fileName), FDb([&fileName] {
+TSearchIndex::TSearchIndex(const QString &fileName, TRole role)
+    : FFileName(fileName), FDb([&fileName, role] {
+          if (role == TRole::Reader)
+              return TSQLiteDatabase(fileName);
           // A file SQLite cannot even open is no index: make a new one.
           try {
               return TSQLiteDatabase(fileName);
           } catch (const ESQLiteException &) {
-              DeleteCacheFiles(fileName);
+              DeleteFiles(fileName);
               return TSQLiteDatabase(fileName);
           }
       }()) {
+    if (role == TRole::Reader) {
+        FDb.SetBusyTimeout(TSQLiteDatabase::DefaultBusyTimeoutMs);
+        return;
+    }
     try {
         Open();
     } catch (const ESQLiteException &) {
         FDb.Close();
-        DeleteCacheFiles(FFileName);
+        DeleteFiles(FFileName);
         FDb = TSQLiteDatabase(FFileName);
         Open();
         FRebuilt = true;
@@ -159,6 +161,12 @@ QHash<qint64, QByteArray> TSearchIndex::Stamps() {
                        stamps.insert(row.ColumnInteger(0), row.ColumnText(1));
                    });
     return stamps;
+}
+
+QByteArray TSearchIndex::StampOf(qint64 id) {
+    const TSQLiteTable table =
+        FDb.QueryFirstRow(QStringLiteral("SELECT stamp FROM topic WHERE id = ?"), {id});
+    return table.RowCount() ? table.FieldAsBytes(QStringLiteral("stamp")) : QByteArray();
 }
 
 QList<TSearchIndex::TResult> TSearchIndex::Search(const QString &query, int limit) {

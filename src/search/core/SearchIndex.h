@@ -25,7 +25,12 @@ public:
     // the database's absolute path, so that two databases never share one.
     static QString CacheFileFor(const QString &databasePath);
 
-    explicit TSearchIndex(const QString &fileName);
+    // A Writer checks the file and makes it anew when it is no usable index;
+    // a Reader (beside a writer on the same file) opens it as it is.
+    enum class TRole { Writer, Reader };
+    explicit TSearchIndex(const QString &fileName, TRole role = TRole::Writer);
+    // Deletes the cache file and what SQLite keeps beside it.
+    static void DeleteFiles(const QString &fileName);
 
     // True when opening found no usable index and made an empty one.
     bool WasRebuilt() const { return FRebuilt; }
@@ -51,6 +56,8 @@ public:
     void RemoveTopic(qint64 id);
     // Every indexed id with its stamp.
     QHash<qint64, QByteArray> Stamps();
+    // The stamp indexed for the topic; empty when it is not indexed.
+    QByteArray StampOf(qint64 id);
 
     // Many changes in one transaction (building the index): much faster than
     // one transaction each.

@@ -45,7 +45,7 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
     // Opening a missing file would create it.
     if (!QFileInfo(databasePath).isFile())
         throw ESQLiteException(QStringLiteral("The database file is not there: ") + databasePath);
-    TSQLiteDatabase db(databasePath);
+    TSQLiteDatabase db(databasePath, TSQLiteDatabase::TAccess::ReadOnly);
     db.SetBusyTimeout(TSQLiteDatabase::DefaultBusyTimeoutMs);
 
     TSearchSyncResult result;
