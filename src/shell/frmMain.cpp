@@ -8,6 +8,8 @@
 #include "dialogs/frmNew.h"
 #include "dialogs/frmRename.h"
 #include "dialogs/frmSettings.h"
+#include "search/core/SearchIndexer.h"
+#include "search/frmSearch.h"
 #include "shell/DamagedDatabaseBox.h"
 #include "shell/core/StartupRules.h"
 #include "shell/frmLog.h"
@@ -33,6 +35,7 @@
 #include "topic/frmTopic.h"
 #include "ui/Desktop.h"
 #include "ui/Guarded.h"
+#include "ui/Icons.h"
 #include "ui/MakeAction.h"
 #include "ui/MenuButton.h"
 
@@ -103,6 +106,7 @@ TfrmMain::TfrmMain(const TShellPaths &paths, QWidget *parent)
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
     FTopicsList.reset();
+    StopSearchIndex();
     FTopicWindows.reset();
     // A run that ended without shutdown (a failed start-up) still closes the
     // store: it commits nothing new but its own cleanup.
@@ -122,6 +126,10 @@ void TfrmMain::CreateActions() {
     aTopicList =
         make("aTopicList", QStringLiteral("&Topic List"), QStringLiteral("Show the topic list."),
              QKeySequence(Qt::CTRL | Qt::Key_T), 14);
+    aSearch = MakeAction(this, "aSearch", QStringLiteral("&Search..."),
+                         QStringLiteral("Search the text of all notes."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+                         ActionIcon(QStringLiteral("aSearch")), Qt::ApplicationShortcut);
     aTagManager =
         make("aTagManager", QStringLiteral("&Tag Manager..."),
              QStringLiteral("Show the tag manager."), QKeySequence(Qt::CTRL | Qt::Key_G), 21);
@@ -143,6 +151,7 @@ void TfrmMain::CreateActions() {
     };
     bind(aHome, &TfrmMain::aHomeExecute);
     bind(aTopicList, &TfrmMain::aTopicListExecute);
+    bind(aSearch, &TfrmMain::aSearchExecute);
     // aTagManager is bound to nothing: choosing it does nothing.
     bind(aHide, &TfrmMain::aHideExecute);
     bind(aUnhide, &TfrmMain::aUnhideExecute);
@@ -160,6 +169,7 @@ void TfrmMain::CreateTray() {
     popMenu->addAction(aHome);
     popMenu->addSeparator();
     popMenu->addAction(aTopicList);
+    popMenu->addAction(aSearch);
     popMenu->addAction(aTagManager);
     popMenu->addAction(aHide);
     popMenu->addAction(aUnhide);
@@ -258,6 +268,7 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         ApplyListVisible();
         SetTrayResponsive(true);
         FStarted = true;
+        StartSearchIndex();
         result = TStartup::Started;
         stopTimer.dismiss();
     });
@@ -392,6 +403,7 @@ void TfrmMain::AbandonOpenedStore() {
     FJournal.reset();
     if (FStore)
         FStore->CloseWithoutSaving();
+    StopSearchIndex();
     FStore.reset();
     FDatabaseLock.reset();
     FStoreOpened = false;
@@ -617,6 +629,29 @@ QFont TfrmMain::MainFormFont() const {
 
 void TfrmMain::aHomeExecute() {
     OpenReference(QStringLiteral("Home"), QString(), false);
+}
+
+void TfrmMain::StartSearchIndex() {
+    // Never a reason to stop the program: without an index the search finds
+    // nothing and says why in the log.
+    try {
+        FSearchIndexer = std::make_unique<TSearchIndexer>(
+            *FStore, TSearchIndex::CacheFileFor(FDatabasePath), LinkLettersSetting(),
+            [this](const QString &line) { LogMessage(line); });
+    } catch (const std::exception &e) {
+        LogMessage(QStringLiteral("Search index not started: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::StopSearchIndex() {
+    FSearch.reset();
+    FSearchIndexer.reset();
+}
+
+void TfrmMain::aSearchExecute() {
+    if (!FSearch)
+        FSearch = std::make_unique<TfrmSearch>(*this);
+    FSearch->ShowSearch();
 }
 
 void TfrmMain::aTopicListExecute() {
@@ -887,8 +922,8 @@ void TfrmMain::aReleaseNotesExecute() {
 }
 
 void TfrmMain::AddShortcutsTo(QWidget *window) {
-    window->addActions({aHome, aTopicList, aTagManager, aHide, aUnhide, aShowLog, aSettings, aAbout,
-                        aReleaseNotes, aQuit});
+    window->addActions({aHome, aTopicList, aSearch, aTagManager, aHide, aUnhide, aShowLog,
+                        aSettings, aAbout, aReleaseNotes, aQuit});
 }
 
 // ---- Shutdown ------------------------------------------------------------------------
@@ -1037,6 +1072,8 @@ void TfrmMain::FormClose() {
             FTopicsList->FormClose();
             FTopicsList->hide();
         }
+        if (FSearch)
+            FSearch->hide();
         LogMessage(QStringLiteral("Close open windows"));
         // Everything is saved and committed before a window closes: when the
         // file refuses the commit, the program is still as it was, and the
@@ -1054,6 +1091,8 @@ void TfrmMain::FormClose() {
         CloseSavedWindows();
     }
     if (FStore) {
+        // The worker's reads of the file end before the last commit.
+        StopSearchIndex();
         FStore->Close(); // drops unused namespaces and commits; raises when it cannot
         FChangeWatch.Reset();
         FStore.reset();

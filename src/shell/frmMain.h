@@ -27,6 +27,8 @@ class TfrmAbout;
 class TfrmInsertChar;
 class TfrmNew;
 class TfrmRename;
+class TSearchIndexer;
+class TfrmSearch;
 class TfrmTopicsList;
 class TNewsRequest;
 class TfrmLog;
@@ -67,6 +69,7 @@ public:
 
     // Appends one line to the activity log: the log file and the log window.
     void LogMessage(const QString &message) override;
+    TSearchIndexer *SearchIndexer() override { return FSearchIndexer.get(); }
 
     // The end of the desktop session or a termination signal: logs it and quits
     // the way aQuit does, but without a box that waits for an answer. A request
@@ -132,6 +135,7 @@ public:
     QTimer *tCommit = nullptr;
     QAction *aHome = nullptr;
     QAction *aTopicList = nullptr;
+    QAction *aSearch = nullptr;
     QAction *aTagManager = nullptr;
     QAction *aHide = nullptr;
     QAction *aUnhide = nullptr;
@@ -148,6 +152,7 @@ public:
     void TrayIconClick();
     void aHomeExecute();
     void aTopicListExecute();
+    void aSearchExecute();
     void aHideExecute();
     void aUnhideExecute();
     void aShowLogExecute();
@@ -202,6 +207,8 @@ private:
     bool ConfirmQuitWithoutSaving();
     void LoadProperties();
     void CreateTopicList();
+    void StartSearchIndex();
+    void StopSearchIndex();
     void RestoreSession();
     void ApplyListVisible();
     void SaveSessionAndWindows();
@@ -226,6 +233,10 @@ private:
     std::unique_ptr<TfrmRename> FRename;
     std::unique_ptr<TfrmNew> FNew;
     std::unique_ptr<TfrmTopicsList> FTopicsList;
+    // The search index of the open store (made once start-up is over) and the
+    // one search window; both go before the store.
+    std::unique_ptr<TSearchIndexer> FSearchIndexer;
+    std::unique_ptr<TfrmSearch> FSearch;
     TBackupWorker *FBackups = nullptr;
     // Whether the notes changed since the last backup: a backup is due at the end.
     bool FChangedSinceBackup = false;

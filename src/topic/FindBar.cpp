@@ -138,6 +138,15 @@ void TFindBar::Open() {
     UpdateCount();
 }
 
+void TFindBar::FindFromStart(const QString &text) {
+    if (!FViewer)
+        return;
+    Open();
+    eFind->setText(text);
+    FAnchor = 0;
+    SearchFromAnchor();
+}
+
 void TFindBar::Close() {
     setVisible(false);
     FRecount->stop();

@@ -38,6 +38,9 @@ public:
     // line in the editor becomes the text looked for. Searching starts at the
     // selection.
     void Open();
+    // Shows the bar finding text from the start of the topic, its first
+    // occurrence selected (a topic opened from the search window).
+    void FindFromStart(const QString &text);
     void FindNext();
     void FindPrevious();
     // Hides the bar and its marks; the editor gets the focus back with the

@@ -8,6 +8,7 @@
 
 class QAction;
 class TNotesStore;
+class TSearchIndexer;
 class TfrmInsertChar;
 class TfrmNew;
 class TfrmRename;
@@ -43,6 +44,9 @@ public:
     // The store's topics changed in a way its events do not tell (a rename):
     // the topic list reads them again, at once when it is shown.
     virtual void RefreshVisibleTopicList() {}
+    // The search index of the run; without one the commands that need it
+    // find nothing.
+    virtual TSearchIndexer *SearchIndexer() { return nullptr; }
 
 protected:
     ~ITopicOpener() = default;

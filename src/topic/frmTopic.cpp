@@ -4,6 +4,7 @@
 #include "browse/NamespaceVisualizer.h"
 #include "dialogs/frmNew.h"
 #include "dialogs/frmRename.h"
+#include "search/frmBacklinks.h"
 #include "store/NotesStore.h"
 #include "store/Properties.h"
 #include "store/PropertyKeys.h"
@@ -142,6 +143,9 @@ void TfrmTopic::CreateActions() {
     aTopicRename = make("aTopicRename", QStringLiteral("&Rename / Move"),
                         QStringLiteral("Rename / move the open note."), QKeySequence(Qt::Key_F2),
                         QStringLiteral("document-properties"));
+    aBacklinks = make("aBacklinks", QStringLiteral("&Links to This Topic..."),
+                      QStringLiteral("Show the notes that link to the open note."), QKeySequence(),
+                      QStringLiteral("go-jump"));
     aCloseTab =
         make("aCloseTab", QStringLiteral("&Close Current Tab"),
              QStringLiteral(
@@ -157,6 +161,8 @@ void TfrmTopic::CreateActions() {
         aNew, &QAction::triggered, this, [this] { aNewExecute(); }, this);
     connectGuarded(
         aTopicRename, &QAction::triggered, this, [this] { aTopicRenameExecute(); }, this);
+    connectGuarded(
+        aBacklinks, &QAction::triggered, this, [this] { aBacklinksExecute(); }, this);
 }
 
 void TfrmTopic::CreateLayout() {
@@ -172,6 +178,7 @@ void TfrmTopic::CreateLayout() {
     tbEdit->addAction(aSave);
     tbEdit->addAction(aTopicDelete);
     tbEdit->addAction(aTopicRename);
+    tbEdit->addAction(aBacklinks);
     tbEdit->addSeparator();
     FFormatCommands = new TFormatCommands(this, tbEdit, FOpener);
     if (QAction *about = FOpener.AboutAction())
@@ -438,7 +445,6 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
     }
     FCurrentViewer = viewer;
     FFormatCommands->SetViewer(viewer);
-    pnlFind->SetViewer(viewer);
     if (reference.toUpper() != QLatin1String("HOME")) {
         viewer->setVisible(true);
         tsHomeTabs->setVisible(false);
@@ -453,6 +459,7 @@ bool TfrmTopic::ShowTopic(const QString &reference) {
         if (FVisualizer)
             FVisualizer->setVisible(tsHomeTabs->currentIndex() == 1);
     }
+    UpdateFindBar();
     ActiveTopicChanged();
     FocusCurrentTopic();
     UpdateWordCount();
@@ -467,6 +474,16 @@ void TfrmTopic::UpdateWordCount() {
                           (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words")));
 }
 
+void TfrmTopic::UpdateFindBar() {
+    // The find bar finds in the text shown: the overview has none.
+    const bool text = FCurrentViewer && FCurrentViewer->isVisibleTo(this);
+    pnlFind->SetViewer(text ? FCurrentViewer.data() : nullptr);
+    for (QAction *action : {pnlFind->aFind, pnlFind->aFindNext, pnlFind->aFindPrevious})
+        action->setEnabled(text);
+    if (!text)
+        pnlFind->setVisible(false);
+}
+
 void TfrmTopic::tsTabsClick(int index) {
     if (index >= 0)
         ShowTopic(TabCaption(index));
@@ -478,6 +495,7 @@ void TfrmTopic::tsHomeTabsChange(int index) {
     StatusBar->setVisible(index == 0);
     if (FVisualizer)
         FVisualizer->setVisible(index == 1);
+    UpdateFindBar();
     if (TPropertiesList *props = Properties())
         props->SetValue(PropertyKeys::HomeTab, QString::number(index));
 }
@@ -543,6 +561,14 @@ void TfrmTopic::aTopicRenameExecute() {
         return;
     dialog->RenameTopic(viewer);
     FOpener.RefreshVisibleTopicList();
+}
+
+void TfrmTopic::aBacklinksExecute() {
+    TTopicViewer *viewer = CurrentViewer();
+    if (!viewer)
+        return;
+    auto *dialog = new TfrmBacklinks(FOpener, viewer->Namespace(), viewer->TopicFile(), this);
+    dialog->show();
 }
 
 void TfrmTopic::aTopicDeleteExecute() {

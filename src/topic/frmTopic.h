@@ -72,6 +72,7 @@ public:
     QAction *aSave;
     QAction *aTopicDelete;
     QAction *aTopicRename;
+    QAction *aBacklinks;
     QAction *aCloseTab;
     QToolBar *tbEdit;
     QFrame *pnlClient;
@@ -107,8 +108,11 @@ private:
     void aTopicDeleteExecute();
     void aNewExecute();
     void aTopicRenameExecute();
+    void aBacklinksExecute();
     void tsTabsClick(int index);
     void tsHomeTabsChange(int index);
+    // Gives the find bar the current tab's text, or hides it over the overview.
+    void UpdateFindBar();
     void ViewerChange(TTopicViewer *viewer);
     void FillVisualizer();
     void OverviewStoreEvent(const TStoreEvent &event);

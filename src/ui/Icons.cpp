@@ -33,6 +33,7 @@ constexpr TActionIcon kActionIcons[] = {
     {"aTopicDelete", "edit-delete"},
     {"aTopicRename", "document-properties"},
     {"aCloseTab", "window-close"},
+    {"aBacklinks", "go-jump"},
     // Finding text.
     {"aFind", "edit-find"},
     {"aFindNext", "go-down"},
@@ -58,6 +59,7 @@ constexpr TActionIcon kActionIcons[] = {
     {"aInsertSpecial", "insert-object"},
     // The program's commands (the tray menu).
     {"aHome", "go-home"},
+    {"aSearch", "system-search"},
     {"aTopicList", "view-list-details"},
     // The topic list's filter panel.
     {"aAllNamespaces", "edit-select-all"},

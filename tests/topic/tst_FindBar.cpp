@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -29,6 +30,7 @@ private slots:
     void matchCaseAndNoMatch();
     void escapeLeavesSelectionAndFormatting();
     void takesSelectionAndFollowsTab();
+    void notOverTheOverview();
 
 private:
     // The positions (in the document) of the characters the overlay marks.
@@ -208,6 +210,27 @@ void TestFindBar::takesSelectionAndFollowsTab() {
     w->pnlFind->aFindNext->trigger();
     QCOMPARE(SelStart(second), 0);
     QCOMPARE(w->pnlFind->lblFindCount->text(), QString("1 of 1"));
+}
+
+void TestFindBar::notOverTheOverview() {
+    TfrmTopic *w = OpenWith("Home", "home text");
+    w->pnlFind->aFind->trigger();
+    QVERIFY(w->pnlFind->isVisible());
+    // The overview has no text to find in: the bar goes, and its commands
+    // wait for the text to come back.
+    w->tsHomeTabs->setCurrentIndex(1);
+    QVERIFY(w->pnlFind->isHidden());
+    for (QAction *a : {w->pnlFind->aFind, w->pnlFind->aFindNext, w->pnlFind->aFindPrevious}) {
+        QVERIFY(!a->isEnabled());
+        a->trigger();
+    }
+    QVERIFY(w->pnlFind->isHidden());
+    w->tsHomeTabs->setCurrentIndex(0);
+    QVERIFY(w->pnlFind->aFind->isEnabled());
+    w->pnlFind->eFind->setText("text");
+    w->pnlFind->aFindNext->trigger();
+    QVERIFY(w->pnlFind->isVisible());
+    QCOMPARE(SelStart(w->CurrentViewer()), 5);
 }
 
 QTEST_MAIN(TestFindBar)
