@@ -649,6 +649,11 @@ void TfrmMain::StopSearchIndex() {
 }
 
 void TfrmMain::aSearchExecute() {
+    // What the open topics hold now is what the user looks for: it goes into
+    // the store's open transaction (not committed), and from there into the
+    // index.
+    if (FStore)
+        SaveAllTopicWindows();
     if (!FSearch)
         FSearch = std::make_unique<TfrmSearch>(*this);
     FSearch->ShowSearch();

@@ -37,3 +37,10 @@ if(TARGET Jotwell AND TARGET JotwellConvert)
     TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE
     ENVIRONMENT "JOTWELL_INSTALLED=${CMAKE_INSTALL_PREFIX}/bin/Jotwell")
 endif()
+if(TARGET Jotwell)
+  add_test(NAME e2e_search
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_search.sh
+            $<TARGET_FILE:Jotwell> $<TARGET_FILE:e2e_dbtool>)
+  set_tests_properties(e2e_search PROPERTIES
+    TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS e2e RUN_SERIAL TRUE)
+endif()

@@ -160,10 +160,10 @@ open_program_menu() {
 home_hidden() { ! window_exists "Home"; }
 if wait_for 15 window_exists "Home" && wait_for 10 log_has "Restoring sessing"; then
     sleep 0.5
-    # Hide (the fourth item: Home, Topic List, Tag Manager, Hide), then the
-    # way back without a tray: starting Jotwell again.
+    # Hide (the fifth item: Home, Topic List, Search, Tag Manager, Hide), then
+    # the way back without a tray: starting Jotwell again.
     open_program_menu
-    xdotool key Down Down Down Down Return
+    xdotool key Down Down Down Down Down Return
     wait_for 5 home_hidden || fail "Hide left Home on the screen"
     "$PREFIX/bin/Jotwell" >"$T/second.txt" 2>&1
     status=$?

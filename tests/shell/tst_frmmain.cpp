@@ -151,6 +151,8 @@ private slots:
             {"&Home", "", "", true, true, true, false},
             {nullptr, "", "", false, true, true, false},
             {"&Topic List", "Ctrl+T", "Show the topic list.", true, true, true, false},
+            {"&Search...", "Ctrl+Shift+F", "Search the text of all notes.", true, true, true,
+             false},
             {"&Tag Manager...", "Ctrl+G", "Show the tag manager.", true, true, true, false},
             {"&Hide", "Ctrl+H", "", true, true, true, false},
             {"Un&hide", "Ctrl+H", "", true, false, false, false},

@@ -62,9 +62,9 @@ private slots:
         for (QAction *a : form.popMenu->actions())
             if (a->isVisible() && !a->isSeparator())
                 items << a->text();
-        QCOMPARE(items,
-                 (QStringList{"&Home", "&Topic List", "&Tag Manager...", "&Hide", "&Show Log",
-                              "&Settings...", "&About...", "&Release Notes", "&Quit"}));
+        QCOMPARE(items, (QStringList{"&Home", "&Topic List", "&Search...", "&Tag Manager...",
+                                     "&Hide", "&Show Log", "&Settings...", "&About...",
+                                     "&Release Notes", "&Quit"}));
 
         // Quit from the button's menu: the whole shutdown runs.
         auto *button = windows.first()->tbEdit->findChild<QToolButton *>("tbProgramMenu");

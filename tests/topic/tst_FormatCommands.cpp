@@ -268,10 +268,11 @@ void TestFormatCommands::toolbarOrder() {
         else
             order.append(a->objectName());
     }
-    QCOMPARE(order.join(' '),
-             QStringLiteral("aNew aSave aTopicDelete aTopicRename | aBold aUnderline aItalic "
-                            "aStrikeout | tbBulleted | aBigger aNormal aSmaller | aIndent aOutdent "
-                            "| tbInsert tbCut aUnlink |"));
+    QCOMPARE(
+        order.join(' '),
+        QStringLiteral("aNew aSave aTopicDelete aTopicRename aBacklinks | aBold aUnderline aItalic "
+                       "aStrikeout | tbBulleted | aBigger aNormal aSmaller | aIndent aOutdent "
+                       "| tbInsert tbCut aUnlink |"));
     QCOMPARE(fc->popList->actions(), QList<QAction *>({fc->aBulleted, fc->aNumbered}));
     QCOMPARE(fc->popEdit->actions(), QList<QAction *>({fc->aCut, fc->aCopy, fc->aPaste}));
     QCOMPARE(fc->popInsert->actions(),

@@ -5,6 +5,7 @@
 #include "store/NotesStore.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QThread>
@@ -155,9 +156,13 @@ void TSearchIndexer::OpenAndCheck(std::unique_ptr<TSearchIndex> &index, bool dis
     FDone = 0;
     if (discard)
         TSearchIndex::DeleteFiles(FCacheFile);
+    // A first start makes the file without a word in the log; one that was
+    // there and is of no use is told of.
+    const bool existed = QFileInfo::exists(FCacheFile);
     index = std::make_unique<TSearchIndex>(FCacheFile);
-    if (index->WasRebuilt())
-        Log(QStringLiteral("Search index: building it anew in ") + FCacheFile);
+    if (existed && index->WasRebuilt())
+        Log(QStringLiteral("Search index damaged or of another version, building it anew: ") +
+            FCacheFile);
     ++FGeneration;
     const TSearchSyncResult result = SyncSearchIndex(
         FDatabasePath, *index,

@@ -118,7 +118,8 @@ void TestSearchIndexer::startUpCheckThenStoreEvents() {
     FStore->DeleteTopic(id);
     QVERIFY(FIndexer->WaitUntilIdle());
     QCOMPARE(Found("quarterly"), QStringList());
-    QVERIFY2(FLog.isEmpty() || FLog.first().contains("anew"), qPrintable(FLog.join('\n')));
+    QCoreApplication::processEvents();
+    QVERIFY2(FLog.isEmpty(), qPrintable(FLog.join('\n')));
 }
 
 void TestSearchIndexer::changedBehindTheProgramsBackAtNextStart() {
@@ -150,7 +151,10 @@ void TestSearchIndexer::damagedCacheAtStartUp() {
     StartIndexer();
     QVERIFY(FIndexer->IsComplete());
     QCOMPARE(Found("words"), QStringList{":Letter"});
-    QVERIFY2(!FLog.isEmpty() && FLog.first().contains("anew"), qPrintable(FLog.join('\n')));
+    QCOMPARE(FLog.size(), 1);
+    QVERIFY2(FLog.first().startsWith("Search index damaged or of another version, building it "
+                                     "anew: "),
+             qPrintable(FLog.first()));
 }
 
 void TestSearchIndexer::damagedCacheWhileInUse() {
