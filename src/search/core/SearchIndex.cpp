@@ -56,6 +56,9 @@ TSearchIndex::TSearchIndex(const QString &fileName, TRole role)
 
 void TSearchIndex::Open() {
     FDb.SetBusyTimeout(TSQLiteDatabase::DefaultBusyTimeoutMs);
+    // Building the index merges its full-text segments over and over: a
+    // larger page cache (32 MB) keeps them off the disk.
+    FDb.Query(QStringLiteral("PRAGMA cache_size = -32768"));
     // Reading the schema is the first thing that fails on a damaged file.
     const qint64 tables = FDb.Query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master"))
                               .FieldAsInteger(QStringLiteral("n"));
@@ -111,13 +114,15 @@ void TSearchIndex::RollbackBatch() {
     FDb.Rollback();
 }
 
-void TSearchIndex::IndexTopic(const TTopic &topic) {
+void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
     const bool own = !FInBatch;
     if (own)
         FDb.BeginTransaction();
     try {
-        FDb.Execute(QStringLiteral("DELETE FROM fts WHERE rowid = ?"), {topic.Id});
-        FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {topic.Id});
+        if (replaces) {
+            FDb.Execute(QStringLiteral("DELETE FROM fts WHERE rowid = ?"), {topic.Id});
+            FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {topic.Id});
+        }
         FDb.Execute(QStringLiteral("INSERT OR REPLACE INTO topic(id, namespace, nskey, title, "
                                    "body, stamp) VALUES(?, ?, ?, ?, ?, ?)"),
                     {topic.Id, topic.Namespace, topic.Namespace.toUpper(), topic.Title, topic.Text,

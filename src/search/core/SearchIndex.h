@@ -19,7 +19,7 @@
 class TSearchIndex {
 public:
     // Raised when the layout of the cache changes: older files are rebuilt.
-    static constexpr int Version = 1;
+    static constexpr int Version = 2;
 
     // The cache file for a database: under the user's cache folder, named from
     // the database's absolute path, so that two databases never share one.
@@ -51,8 +51,10 @@ public:
         // the caller makes), to tell at start-up which topics changed.
         QByteArray Stamp;
     };
-    // Adds the topic or replaces what was indexed under its id.
-    void IndexTopic(const TTopic &topic);
+    // Adds the topic or replaces what was indexed under its id. Without
+    // replaces the caller knows that nothing is indexed under the id (building
+    // the index), and nothing is looked for to take out.
+    void IndexTopic(const TTopic &topic, bool replaces = true);
     void RemoveTopic(qint64 id);
     // Every indexed id with its stamp.
     QHash<qint64, QByteArray> Stamps();

@@ -6,8 +6,8 @@
 #include "search/core/RtfLinks.h"
 #include "store/SQLiteDatabase.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSet>
 
 namespace {
@@ -16,13 +16,19 @@ constexpr qint64 StepSize = 500;
 } // namespace
 
 QByteArray TopicStamp(const QString &ns, const QString &title, QByteArrayView content) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(ns.toUtf8());
-    hash.addData(QByteArrayView("\0", 1));
-    hash.addData(title.toUtf8());
-    hash.addData(QByteArrayView("\0", 1));
-    hash.addData(content);
-    return hash.result();
+    // A fingerprint to tell a change, not a proof against forgery: Qt's fast
+    // hash of the bytes with fixed seeds (the same on one machine and Qt
+    // build; another one only costs indexing again), with the length. The
+    // start-up check reads every topic, so this is what it costs per byte.
+    const size_t name = qHashMulti(0, ns, title);
+    const size_t first = qHashBits(content.data(), size_t(content.size()), 0);
+    const size_t second = qHashBits(content.data(), size_t(content.size()), 0x9e3779b9);
+    QByteArray stamp;
+    stamp.reserve(4 * int(sizeof(quint64)));
+    for (const quint64 part :
+         {quint64(name), quint64(first), quint64(second), quint64(content.size())})
+        stamp.append(reinterpret_cast<const char *>(&part), sizeof part);
+    return stamp;
 }
 
 TSearchIndex::TTopic IndexedTopic(qint64 id, const QString &ns, const QString &title,
@@ -55,7 +61,8 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
     qint64 done = 0;
     qint64 after = -1;
     while (true) {
-        QList<TSearchIndex::TTopic> changed;
+        // Each with whether the index holds it already.
+        QList<std::pair<TSearchIndex::TTopic, bool>> changed;
         qint64 rows = 0;
         db.ForEachRow(QStringLiteral("SELECT t.id, n.title, t.title, t.content FROM topic t LEFT "
                                      "JOIN namespace n ON n.id = t.namespace WHERE t.id > ? "
@@ -69,18 +76,19 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
                           const QByteArray content = row.ColumnText(3);
                           const QByteArray stamp = TopicStamp(ns, title, content);
                           const auto it = indexed.constFind(id);
-                          const bool same = it != indexed.constEnd() && *it == stamp;
-                          if (it != indexed.constEnd())
+                          const bool known = it != indexed.constEnd();
+                          const bool same = known && *it == stamp;
+                          if (known)
                               indexed.erase(it);
                           if (same)
                               return;
-                          changed.append(IndexedTopic(id, ns, title, content, letters));
+                          changed.append({IndexedTopic(id, ns, title, content, letters), known});
                       });
         if (!changed.isEmpty()) {
             index.BeginBatch();
             try {
-                for (const TSearchIndex::TTopic &topic : std::as_const(changed))
-                    index.IndexTopic(topic);
+                for (const auto &[topic, known] : std::as_const(changed))
+                    index.IndexTopic(topic, known);
             } catch (...) {
                 index.RollbackBatch();
                 throw;
