@@ -92,8 +92,10 @@ void TSearchIndex::CreateSchema() {
     FDb.Execute(QStringLiteral("CREATE INDEX link_target ON link(namespace, title)"));
     FDb.Execute(QStringLiteral("CREATE INDEX link_source ON link(source)"));
     // The index holds folded text (SearchFolding), one token per Chinese or
-    // Japanese character; the words are cut by letters and digits.
-    FDb.Execute(QStringLiteral("CREATE VIRTUAL TABLE fts USING fts5(title, body, "
+    // Japanese character; the words are cut by letters and digits. It keeps
+    // no copy of the text (the topic table has the original, from which the
+    // folded text is made again to take a topic out).
+    FDb.Execute(QStringLiteral("CREATE VIRTUAL TABLE fts USING fts5(title, body, content = '', "
                                "tokenize = 'unicode61 remove_diacritics 0')"));
     FDb.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
     FDb.Commit();
@@ -120,7 +122,7 @@ void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
         FDb.BeginTransaction();
     try {
         if (replaces) {
-            FDb.Execute(QStringLiteral("DELETE FROM fts WHERE rowid = ?"), {topic.Id});
+            RemoveFromFullText(topic.Id);
             FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {topic.Id});
         }
         FDb.Execute(QStringLiteral("INSERT OR REPLACE INTO topic(id, namespace, nskey, title, "
@@ -142,12 +144,24 @@ void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
         FDb.Commit();
 }
 
+void TSearchIndex::RemoveFromFullText(qint64 id) {
+    // A table without content forgets a row by being told what it held.
+    const TSQLiteTable old =
+        FDb.QueryFirstRow(QStringLiteral("SELECT title, body FROM topic WHERE id = ?"), {id});
+    if (old.RowCount() == 0)
+        return;
+    FDb.Execute(
+        QStringLiteral("INSERT INTO fts(fts, rowid, title, body) VALUES('delete', ?, ?, ?)"),
+        {id, FoldForSearch(old.FieldAsString(QStringLiteral("title"))),
+         FoldForSearch(old.FieldAsString(QStringLiteral("body")))});
+}
+
 void TSearchIndex::RemoveTopic(qint64 id) {
     const bool own = !FInBatch;
     if (own)
         FDb.BeginTransaction();
     try {
-        FDb.Execute(QStringLiteral("DELETE FROM fts WHERE rowid = ?"), {id});
+        RemoveFromFullText(id);
         FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {id});
         FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {id});
     } catch (...) {

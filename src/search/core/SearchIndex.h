@@ -19,7 +19,7 @@
 class TSearchIndex {
 public:
     // Raised when the layout of the cache changes: older files are rebuilt.
-    static constexpr int Version = 2;
+    static constexpr int Version = 3;
 
     // The cache file for a database: under the user's cache folder, named from
     // the database's absolute path, so that two databases never share one.
@@ -95,6 +95,8 @@ public:
 private:
     void Open();
     void CreateSchema();
+    // Takes what the topic table holds for the id out of the full-text index.
+    void RemoveFromFullText(qint64 id);
 
     QString FFileName;
     TSQLiteDatabase FDb;
