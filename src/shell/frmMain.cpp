@@ -25,6 +25,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SettingKeys.h"
 #include "store/Settings.h"
+#include "store/TopicCache.h"
 #include "store/Utils.h"
 #include "topic/OpenReference.h"
 #include "topic/Session.h"
@@ -325,7 +326,8 @@ void TfrmMain::OpenStore() {
     }
     // A second program on the same file would lose its work at its commit.
     auto lock = std::make_unique<TDatabaseLock>(FDatabasePath);
-    FStore = std::make_unique<TNotesStore>(FDatabasePath);
+    // The topic cache spares start-up and quit a read of the whole topic table.
+    FStore = std::make_unique<TNotesStore>(FDatabasePath, TTopicCache::FileFor(FDatabasePath));
     FDatabaseLock = std::move(lock);
     FStoreOpened = true;
     // The views that show what the store holds subscribe to its events

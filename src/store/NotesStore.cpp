@@ -3,6 +3,7 @@
 
 #include "Product.h"
 #include "store/SQLiteDatabase.h"
+#include "store/TopicCache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,9 @@ qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
 // number (a character outside digits, signs, points, blanks and the letters of
 // exponents, "inf" and "nan") are looked up here; they are stored as text and
 // compared byte for byte. The index holds every row whose title is text and
-// whose namespace is an integer, by ascending id (the table's order). Writes of
+// whose namespace is an integer, by ascending id (the table's order), and the
+// namespace of every row whose namespace is an integer (what the closing tidy
+// of the namespaces needs, once the index holds the whole table). Writes of
 // this store keep it current; a change committed by another connection (PRAGMA
 // data_version) has it read again.
 struct TNotesStore::TTopicIndex {
@@ -53,13 +56,19 @@ struct TNotesStore::TTopicIndex {
     std::optional<QSet<QByteArray>> Titles;
     QHash<TKey, QList<int>> Ids;
     QHash<int, TKey> KeyOf;
+    QHash<int, qint64> NamespaceOf;
+    // Read from the topic cache rather than from the table.
+    bool FromCache = false;
 
     bool Covers(const QByteArray &title) const { return !Titles || Titles->contains(title); }
     void AddRow(const TSQLiteStatement &row) {
         using T = TSQLiteStatement::TColumnType;
-        if (row.ColumnType(0) == T::Integer && row.ColumnType(1) == T::Integer &&
-            row.ColumnType(2) == T::Text)
-            Add(int(row.ColumnInteger(0)), {row.ColumnInteger(1), row.ColumnText(2)});
+        if (row.ColumnType(0) != T::Integer || row.ColumnType(1) != T::Integer)
+            return;
+        const int id = int(row.ColumnInteger(0));
+        NamespaceOf.insert(id, row.ColumnInteger(1));
+        if (row.ColumnType(2) == T::Text)
+            Add(id, {row.ColumnInteger(1), row.ColumnText(2)});
     }
 
     void Add(int id, const TKey &key) {
@@ -68,6 +77,7 @@ struct TNotesStore::TTopicIndex {
         KeyOf.insert(id, key);
     }
     void Remove(int id) {
+        NamespaceOf.remove(id);
         const auto it = KeyOf.constFind(id);
         if (it == KeyOf.constEnd())
             return;
@@ -142,6 +152,7 @@ template <class F> auto TNotesStore::GuardTransaction(F &&body) -> decltype(body
         if (!FDatabase->IsOpen() || FDatabase->IsTransactionOpen())
             throw;
         FTopicIndex.reset();
+        FPendingTopicCache.clear();
         FDatabase->BeginTransaction();
         const QString detail = QString::fromUtf8(e.what());
         // A write-back that fails the same way is not written back again from
@@ -209,15 +220,12 @@ bool TNotesStore::TopicIndexUsable() {
 std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &title) {
     const QByteArray bytes = title.toUtf8();
     const bool indexable = !MayReadAsNumber(title) && TopicIndexUsable();
+    if (indexable)
+        TakeTopicCache();
     // The first lookup of a run reads the one row it needs; the whole table is
     // indexed from the second on, unless the index already covers the title.
-    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && ++FTopicLookups >= 2) {
-        auto index = std::make_unique<TTopicIndex>();
-        index->DataVersion = DataVersion(*FDatabase);
-        FDatabase->ForEachRow(QStringLiteral("SELECT id, namespace, title FROM topic"), {},
-                              [&](const TSQLiteStatement &row) { index->AddRow(row); });
-        FTopicIndex = std::move(index);
-    }
+    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && ++FTopicLookups >= 2)
+        FTopicIndex = ScanTopicTable();
     if (!indexable || !FTopicIndex || !FTopicIndex->Covers(bytes)) {
         TSQLiteTable found = FDatabase->QueryFirstRow(
             QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
@@ -242,8 +250,12 @@ void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
             wanted.insert(title.toUtf8());
             values.append(title);
         }
-        if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable() || FTopicIndex)
+        if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable())
             return;
+        TakeTopicCache();
+        if (FTopicIndex)
+            return;
+        ++FTopicTableScans;
         QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
         sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
         auto index = std::make_unique<TTopicIndex>();
@@ -255,10 +267,66 @@ void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
     });
 }
 
+std::unique_ptr<TNotesStore::TTopicIndex> TNotesStore::ScanTopicTable() {
+    ++FTopicTableScans;
+    auto index = std::make_unique<TTopicIndex>();
+    index->DataVersion = DataVersion(*FDatabase);
+    FDatabase->ForEachRow(QStringLiteral("SELECT id, namespace, title FROM topic"), {},
+                          [&](const TSQLiteStatement &row) { index->AddRow(row); });
+    return index;
+}
+
+void TNotesStore::LoadTopicCache(const QString &fileName) {
+    // The file's identity before and after the transaction has begun reading:
+    // a commit by another connection in between would be missed by the data
+    // version the cache is checked against later.
+    const std::optional<TDatabaseIdentity> before = TDatabaseIdentity::Of(fileName);
+    if (!before)
+        return;
+    QByteArray contents = TTopicCache::ReadIfCurrent(FTopicCacheFile, *before);
+    if (contents.isEmpty())
+        return;
+    const qint64 version = DataVersion(*FDatabase);
+    if (TDatabaseIdentity::Of(fileName) != before)
+        return;
+    FPendingTopicCache = std::move(contents);
+    FPendingTopicCacheVersion = version;
+}
+
+void TNotesStore::TakeTopicCache() {
+    if (FPendingTopicCache.isEmpty())
+        return;
+    const QByteArray contents = std::exchange(FPendingTopicCache, QByteArray());
+    // Another connection's commit since opening, or a lost transaction, make
+    // the cache no longer the table.
+    if (!FDatabase->IsTransactionOpen() || FTopicIndex ||
+        DataVersion(*FDatabase) != FPendingTopicCacheVersion)
+        return;
+    auto index = std::make_unique<TTopicIndex>();
+    index->DataVersion = FPendingTopicCacheVersion;
+    index->FromCache = true;
+    const bool whole = TTopicCache::Parse(
+        contents, [](qint64, const QByteArray &) {},
+        [&](qint32 id, qint64 ns, const QByteArray *title) {
+            index->NamespaceOf.insert(id, ns);
+            if (title)
+                index->Add(id, {ns, *title});
+        });
+    if (whole)
+        FTopicIndex = std::move(index);
+}
+
+bool TNotesStore::TopicCacheInUse() const {
+    return !FPendingTopicCache.isEmpty() || (FTopicIndex && FTopicIndex->FromCache);
+}
+
 void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString &title) {
+    // A cache not yet read must see the write too.
+    TakeTopicCache();
     if (!FTopicIndex)
         return;
     FTopicIndex->Remove(topicId);
+    FTopicIndex->NamespaceOf.insert(topicId, namespaceId);
     // A title that may read as a number may be stored as one: such rows are
     // never looked up through the index.
     const QByteArray bytes = title.toUtf8();
@@ -267,11 +335,13 @@ void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString
 }
 
 void TNotesStore::TopicRowDeleted(int topicId) {
+    TakeTopicCache();
     if (FTopicIndex)
         FTopicIndex->Remove(topicId);
 }
 
-TNotesStore::TNotesStore(const QString &fileName) {
+TNotesStore::TNotesStore(const QString &fileName, const QString &topicCacheFile)
+    : FTopicCacheFile(topicCacheFile) {
     try {
         Open(fileName);
     } catch (const ESQLiteException &e) {
@@ -304,6 +374,8 @@ void TNotesStore::Open(const QString &fileName) {
     FNextTagID = NextIdAfter(*db, QStringLiteral("SELECT id FROM tag ORDER BY id DESC LIMIT 1"));
     db->BeginTransaction();
     FDatabase = std::move(db);
+    if (!FTopicCacheFile.isEmpty() && existed)
+        LoadTopicCache(fileName);
 }
 
 TNotesStore::~TNotesStore() {
@@ -318,10 +390,36 @@ TNotesStore::~TNotesStore() {
     FDatabase->Close();
 }
 
-void TNotesStore::DropUnusedNamespacesAndCommit() {
+void TNotesStore::DropUnusedNamespacesAndCommit(TTopicCache *cache) {
     // The tidying reads the whole topic table: on a file known to be damaged
     // it would only fail the commit, and it can wait.
-    if (!FDamageSeen) {
+    if (!FDamageSeen && cache) {
+        // The namespaces no topic row refers to, found from the in-memory
+        // index (read from the cache or from the table, or read now).
+        TakeTopicCache();
+        if (!TopicIndexUsable() || !FTopicIndex || FTopicIndex->Titles)
+            FTopicIndex = ScanTopicTable();
+        QSet<qint64> used;
+        for (const qint64 ns : std::as_const(FTopicIndex->NamespaceOf))
+            used.insert(ns);
+        QList<std::pair<qint64, QByteArray>> namespaces;
+        FDatabase->ForEachRow(QStringLiteral("SELECT id, title FROM namespace"), {},
+                              [&](const TSQLiteStatement &row) {
+                                  namespaces.append({row.ColumnInteger(0), row.ColumnText(1)});
+                              });
+        for (const auto &[id, title] : std::as_const(namespaces)) {
+            if (used.contains(id))
+                cache->AddNamespace(id, title);
+            else
+                FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"), {id});
+        }
+        for (auto it = FTopicIndex->NamespaceOf.cbegin(); it != FTopicIndex->NamespaceOf.cend();
+             ++it) {
+            const auto key = FTopicIndex->KeyOf.constFind(it.key());
+            cache->AddTopic(it.key(), it.value(),
+                            key == FTopicIndex->KeyOf.cend() ? nullptr : &key->second);
+        }
+    } else if (!FDamageSeen) {
         TSQLiteTable unused = FDatabase->Query(QStringLiteral(
             "select id from namespace except select distinct namespace.id from namespace join "
             "topic where namespace.id = topic.namespace;"));
@@ -337,19 +435,31 @@ void TNotesStore::Close() {
         return;
     // A commit that fails leaves the store open with its transaction, so that
     // a later Close can still make the changes durable.
+    // The topic cache is written once the file is closed as it will stay:
+    // its identity is the one the next start checks.
+    std::optional<TTopicCache> cache;
+    if (!FTopicCacheFile.isEmpty())
+        cache.emplace();
     try {
-        Guard([&] { DropUnusedNamespacesAndCommit(); });
+        Guard([&] { DropUnusedNamespacesAndCommit(cache ? &*cache : nullptr); });
     } catch (const ESQLiteException &e) {
         // The tidying met the damage first: commit without it.
         if (!e.IsDamagedFile())
             throw;
+        cache.reset();
         Guard([&] { DropUnusedNamespacesAndCommit(); });
     }
+    const QString fileName = FDatabase->FileName();
     FDatabase->Close();
+    if (cache && !FDamageSeen) {
+        if (const std::optional<TDatabaseIdentity> identity = TDatabaseIdentity::Of(fileName))
+            cache->Write(FTopicCacheFile, *identity);
+    }
 }
 
 void TNotesStore::CloseWithoutSaving() {
     FTopicIndex.reset();
+    FPendingTopicCache.clear();
     FDatabase->Close(); // rolls the open transaction back
 }
 

@@ -26,8 +26,9 @@ struct TTopicPos {
 class TNotesStore {
 public:
     // Opens the file, creating it with the schema when it does not exist, and
-    // begins the transaction.
-    explicit TNotesStore(const QString &fileName);
+    // begins the transaction. With a topic cache file (TTopicCache), topics are
+    // found from it while it matches the file, and it is written at Close.
+    explicit TNotesStore(const QString &fileName, const QString &topicCacheFile = QString());
     // Drops the namespaces no topic uses, commits and closes. Errors cannot
     // leave a destructor; call Checkpoint() first to see them.
     virtual ~TNotesStore();
@@ -88,6 +89,14 @@ public:
     // cost no pass of their own. Changes nothing that is stored.
     void PrefetchTopicTitles(const QStringList &titles);
 
+    // True while lookups are served from the topic cache read at opening (or
+    // will be at the first one); false when there was none, it did not match
+    // the file or was damaged, or another connection has changed the file.
+    bool TopicCacheInUse() const;
+    // How many times the store has read the whole topic table to find topics
+    // or to tidy the namespaces: the work the topic cache saves.
+    int TopicTableScans() const { return FTopicTableScans; }
+
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();
 
@@ -119,7 +128,13 @@ private:
     template <class F> auto Guard(F &&body) -> decltype(body());
     template <class F> auto GuardTransaction(F &&body) -> decltype(body());
     void Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns = QString());
-    void DropUnusedNamespacesAndCommit();
+    // With cache, the namespaces are tidied from the in-memory index of the
+    // topic table (read once if need be) and the rows to cache are collected.
+    void DropUnusedNamespacesAndCommit(class TTopicCache *cache = nullptr);
+    void LoadTopicCache(const QString &fileName);
+    // Turns the topic cache read at opening into the in-memory index, once.
+    void TakeTopicCache();
+    std::unique_ptr<TTopicIndex> ScanTopicTable();
     // The id of the first topic row (in table order) of that namespace id and
     // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
     // finds, from an in-memory index of the table once lookups repeat.
@@ -137,6 +152,12 @@ private:
     std::unique_ptr<TSQLiteDatabase> FDatabase;
     std::unique_ptr<TTopicIndex> FTopicIndex;
     int FTopicLookups = 0;
+    QString FTopicCacheFile;
+    // The cache file's contents, read at opening, until the first lookup or
+    // write needs them; and the data version they are current for.
+    QByteArray FPendingTopicCache;
+    qint64 FPendingTopicCacheVersion = 0;
+    int FTopicTableScans = 0;
     bool FWritingBack = false;
     int FGuardDepth = 0;
     // A damaged page was met: closing skips what would read the whole file.

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The topic cache: believed after a clean quit, ignored when the file changed
+// behind it or when it is damaged, and the namespaces tidied at quit are the
+// same with it as without it.
+#include "store/NotesStore.h"
+#include "store/SQLiteDatabase.h"
+#include "store/TopicCache.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTopicCache : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    int FCount = 0;
+    QString NewPath() { return FDir.filePath(QStringLiteral("notes%1.jdb").arg(++FCount)); }
+    static QString CacheOf(const QString &path) { return path + QStringLiteral(".topics"); }
+
+    static int Find(TNotesStore &store, const QString &ns, const QString &title) {
+        bool create = false;
+        return store.GetTopicID(ns, title, create);
+    }
+
+    // Topics Apple, Pear and Plum in A, Kiwi and Lime in B, and namespace C without topics, then
+    // a clean quit that writes the cache.
+    static void MakeWiki(const QString &path) {
+        TNotesStore store(path, CacheOf(path));
+        for (const auto &[ns, title] : {std::pair{"A", "Apple"},
+                                        {"A", "Pear"},
+                                        {"A", "Plum"},
+                                        {"B", "Kiwi"},
+                                        {"B", "Lime"}}) {
+            bool create = true;
+            store.GetTopicID(QString::fromLatin1(ns), QString::fromLatin1(title), create);
+        }
+        store.GetNamespaceID(QStringLiteral("C"));
+        store.Close();
+    }
+
+    static QString Namespaces(const QString &path) {
+        TSQLiteDatabase db(path);
+        TSQLiteTable t = db.Query(QStringLiteral("SELECT id, title FROM namespace ORDER BY id"));
+        QStringList rows;
+        for (; !t.Eof(); t.Next())
+            rows << QString::fromUtf8(t.Field(0).Text) + QLatin1Char('=') +
+                        QString::fromUtf8(t.Field(1).Text);
+        return rows.join(QLatin1Char(','));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+
+    void fileForIsPerDatabaseUnderTheCacheFolder() {
+        qputenv("XDG_CACHE_HOME", FDir.filePath(QStringLiteral("cache")).toUtf8());
+        const QString one = TTopicCache::FileFor(QStringLiteral("/a/notes.jdb"));
+        QCOMPARE(one.left(one.lastIndexOf(QLatin1Char('/'))),
+                 FDir.filePath(QStringLiteral("cache/jotwell")));
+        QVERIFY(one.endsWith(QStringLiteral(".topics")));
+        QVERIFY(QFileInfo(one).fileName().startsWith(QStringLiteral("notes-")));
+        QVERIFY(one != TTopicCache::FileFor(QStringLiteral("/b/notes.jdb")));
+        QCOMPARE(TTopicCache::FileFor(QStringLiteral("/a/x/../notes.jdb")), one);
+    }
+
+    void validAfterCleanQuit() {
+        const QString path = NewPath();
+        MakeWiki(path);
+        QVERIFY(QFile::exists(CacheOf(path)));
+        {
+            TNotesStore store(path, CacheOf(path));
+            QVERIFY(store.TopicCacheInUse());
+            // A write before any lookup has read the cache.
+            store.DeleteTopic(1);
+            QCOMPARE(Find(store, "A", "Pear"), 2);
+            QCOMPARE(Find(store, "B", "Kiwi"), 4);
+            QCOMPARE(Find(store, "B", "Apple"), -1);
+            QCOMPARE(Find(store, "A", "Nothing"), -1);
+            // Written during the run: the in-memory copy follows.
+            bool create = true;
+            const int added =
+                store.GetTopicID(QStringLiteral("B"), QStringLiteral("Grape"), create);
+            QVERIFY(create);
+            QCOMPARE(Find(store, "B", "Grape"), added);
+            QCOMPARE(Find(store, "A", "Apple"), -1);
+            store.SaveTopic(Find(store, "A", "Plum"), QStringLiteral("B"), QStringLiteral("Moved"),
+                            "x", {});
+            QCOMPARE(Find(store, "A", "Plum"), -1);
+            QCOMPARE(Find(store, "B", "Moved"), 3);
+            QVERIFY(store.TopicCacheInUse());
+            store.Close();
+            QCOMPARE(store.TopicTableScans(), 0);
+        }
+        // The cache written at that quit holds the run's changes.
+        TNotesStore store(path, CacheOf(path));
+        QVERIFY(store.TopicCacheInUse());
+        QCOMPARE(Find(store, "B", "Grape"), 6);
+        QCOMPARE(Find(store, "B", "Moved"), 3);
+        QCOMPARE(Find(store, "A", "Apple"), -1);
+        QCOMPARE(store.TopicTableScans(), 0);
+    }
+
+    void ignoredAfterAnotherConnectionChangedTheFile() {
+        const QString path = NewPath();
+        MakeWiki(path);
+        {
+            TSQLiteDatabase other(path);
+            other.Execute(
+                QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES(?, ?, ?)"),
+                {qint64(40), QStringLiteral("from elsewhere"), qint64(1)});
+            other.Execute(QStringLiteral("DELETE FROM topic WHERE id = 2"));
+        }
+        TNotesStore store(path, CacheOf(path));
+        QVERIFY(!store.TopicCacheInUse());
+        QCOMPARE(Find(store, "A", "from elsewhere"), 40);
+        QCOMPARE(Find(store, "A", "Pear"), -1);
+        QCOMPARE(Find(store, "A", "Plum"), 3);
+        QVERIFY(store.TopicTableScans() > 0);
+    }
+
+    void ignoredWhenDamaged_data() {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("truncated") << 0;
+        QTest::newRow("a byte of a row changed") << 1;
+        QTest::newRow("garbage") << 2;
+        QTest::newRow("empty") << 3;
+    }
+    void ignoredWhenDamaged() {
+        QFETCH(int, damage);
+        const QString path = NewPath();
+        MakeWiki(path);
+        QFile file(CacheOf(path));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 80);
+        switch (damage) {
+        case 0:
+            bytes.chop(7);
+            break;
+        case 1:
+            bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 0x20);
+            break;
+        case 2:
+            bytes = QByteArray(bytes.size(), 'Z');
+            break;
+        default:
+            bytes.clear();
+        }
+        file.resize(0);
+        file.write(bytes);
+        file.close();
+        {
+            TNotesStore store(path, CacheOf(path));
+            QCOMPARE(Find(store, "A", "Plum"), 3);
+            QCOMPARE(Find(store, "B", "Lime"), 5);
+            QCOMPARE(Find(store, "B", "Grape"), -1);
+            QVERIFY(!store.TopicCacheInUse());
+            store.Close();
+        }
+        // The quit wrote a sound cache in its place.
+        TNotesStore store(path, CacheOf(path));
+        QVERIFY(store.TopicCacheInUse());
+        QCOMPARE(Find(store, "B", "Lime"), 5);
+        QCOMPARE(store.TopicTableScans(), 0);
+    }
+
+    void sameNamespacesDroppedWithAndWithoutIt() {
+        const QString withCache = NewPath();
+        const QString without = NewPath();
+        {
+            TNotesStore store(withCache, CacheOf(withCache));
+            for (const char *ns : {"A", "B", "C", "D", "E"}) {
+                bool create = true;
+                store.GetTopicID(QString::fromLatin1(ns), QStringLiteral("Note"), create);
+            }
+            store.Checkpoint();
+        }
+        // Rows the program does not write: no namespace, a namespace that is
+        // text, a title stored as a number.
+        {
+            TSQLiteDatabase other(withCache);
+            other.Execute(QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES "
+                                         "(20, 'loose', NULL), (21, 'odd', 'E'), (22, 123, 5)"));
+            other.Execute(QStringLiteral("DELETE FROM topic WHERE namespace = 5 AND id < 20"));
+            other.Execute(QStringLiteral("INSERT INTO namespace (id, title) VALUES (30, 'F')"));
+        }
+        {
+            TNotesStore store(withCache, CacheOf(withCache));
+            store.Close(); // writes the cache
+        }
+        QVERIFY(QFile::copy(withCache, without));
+        const auto run = [](TNotesStore &store) {
+            store.GetNamespaceID(QStringLiteral("G"));
+            store.DeleteTopic(Find(store, "B", "Note"));
+            store.SaveTopic(Find(store, "C", "Note"), QStringLiteral("A"), QStringLiteral("u"), "x",
+                            {});
+            bool create = true;
+            store.GetTopicID(QStringLiteral("H"), QStringLiteral("Note"), create);
+            store.Close();
+        };
+        {
+            TNotesStore store(withCache, CacheOf(withCache));
+            QVERIFY(store.TopicCacheInUse());
+            run(store);
+            QCOMPARE(store.TopicTableScans(), 0);
+        }
+        {
+            TNotesStore store(without);
+            run(store);
+        }
+        // A, D, E (its topic 22 has a number for a title) and H keep topics; B,
+        // C and G have none (F went at the quit that wrote the cache).
+        QCOMPARE(Namespaces(without), QStringLiteral("1=A,4=D,5=E,7=H"));
+        QCOMPARE(Namespaces(withCache), Namespaces(without));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTopicCache)
+#include "tst_topiccache.moc"
