@@ -196,7 +196,27 @@ void TNotesStore::Notify(TStoreEvent::TKind kind, const QString &title, const QS
     // The row is written by now: a listener that fails (a view re-reading
     // the store) must not turn the operation into a failure, nor keep the
     // other listeners from hearing of it.
-    FEvents.Deliver({kind, title, ns}, [this](const std::exception &e) {
+    TStoreEvent event;
+    event.Kind = kind;
+    event.Title = title;
+    event.Namespace = ns;
+    FEvents.Deliver(event, [this](const std::exception &e) {
+        if (OnShowMessage)
+            OnShowMessage(QString::fromUtf8(e.what()));
+        else
+            qWarning("A listener of the notes store failed: %s", e.what());
+    });
+}
+
+void TNotesStore::NotifyRename(const QString &oldNs, const QString &oldTitle, const QString &ns,
+                               const QString &title) {
+    TStoreEvent event;
+    event.Kind = TStoreEvent::TKind::RenameTopic;
+    event.Title = title;
+    event.Namespace = ns;
+    event.OldTitle = oldTitle;
+    event.OldNamespace = oldNs;
+    FEvents.Deliver(event, [this](const std::exception &e) {
         if (OnShowMessage)
             OnShowMessage(QString::fromUtf8(e.what()));
         else
@@ -611,6 +631,22 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
                             const QByteArray &content, const TTopicPos &pos) {
     Guard([&] {
         const int namespaceId = GetNamespaceID(ns);
+        // The row as it is: a save under another title or namespace is a
+        // rename. The title is compared as the column stores the new one (a
+        // title that reads as a number is stored as that number).
+        std::optional<std::pair<QString, QString>> renamedFrom;
+        {
+            TSQLiteTable old = FDatabase->Query(
+                QStringLiteral("SELECT topic.title = ? AS same, topic.namespace AS nsid, "
+                               "topic.title AS title, namespace.title AS ns FROM topic LEFT JOIN "
+                               "namespace ON namespace.id = topic.namespace WHERE topic.id = ?"),
+                {title, qint64(topicId)});
+            if (old.RowCount() > 0 &&
+                (old.FieldAsString(QStringLiteral("same")) != u"1" ||
+                 old.FieldAsString(QStringLiteral("nsid")) != QString::number(namespaceId)))
+                renamedFrom.emplace(old.FieldAsString(QStringLiteral("ns")),
+                                    old.FieldAsString(QStringLiteral("title")));
+        }
         const QString sql =
             QStringLiteral("INSERT OR REPLACE INTO topic (content, namespace, title, "
                            "x, y, w, h, id) VALUES(?, ?,?,?,?,?,?,?)");
@@ -623,6 +659,8 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
         // A row written back by id after a rollback never gets its id handed
         // out again.
         FNextTopicID = std::max(FNextTopicID, topicId + 1);
+        if (renamedFrom)
+            NotifyRename(renamedFrom->first, renamedFrom->second, ns, title);
     });
 }
 

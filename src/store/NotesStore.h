@@ -100,7 +100,8 @@ public:
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();
 
-    // New topics, namespaces and tags and deleted topics, told to every
+    // New topics, namespaces and tags, deleted topics and topics saved under
+    // another title or namespace, told to every
     // listener once the row is written. A listener that fails does not make
     // the operation fail: its error goes to OnShowMessage.
     TStoreEvents &Events() { return FEvents; }
@@ -128,6 +129,8 @@ private:
     template <class F> auto Guard(F &&body) -> decltype(body());
     template <class F> auto GuardTransaction(F &&body) -> decltype(body());
     void Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns = QString());
+    void NotifyRename(const QString &oldNs, const QString &oldTitle, const QString &ns,
+                      const QString &title);
     // With cache, the namespaces are tidied from the in-memory index of the
     // topic table (read once if need be) and the rows to cache are collected.
     void DropUnusedNamespacesAndCommit(class TTopicCache *cache = nullptr);

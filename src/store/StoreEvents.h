@@ -10,13 +10,18 @@
 #include <memory>
 
 // What the store reports once a row is written: a topic, namespace or tag
-// made, or a topic deleted.
+// made, a topic deleted, or a topic given another title or namespace.
 struct TStoreEvent {
-    enum class TKind { NewTopic, DeleteTopic, NewNamespace, NewTag };
+    enum class TKind { NewTopic, DeleteTopic, NewNamespace, NewTag, RenameTopic };
     TKind Kind = TKind::NewTopic;
     QString Title;
-    // The topic's namespace for NewTopic and DeleteTopic; empty otherwise.
+    // The topic's namespace for NewTopic, DeleteTopic and RenameTopic; empty
+    // otherwise.
     QString Namespace;
+    // For RenameTopic, the title and namespace the topic had before (Title and
+    // Namespace are the new ones).
+    QString OldTitle;
+    QString OldNamespace;
 };
 
 // The listeners of one store's events. Any number of parts subscribe (the

@@ -23,6 +23,9 @@ struct TEventLog {
             return QStringLiteral("namespace(%1)").arg(e.Title);
         case TStoreEvent::TKind::NewTag:
             return QStringLiteral("tag(%1)").arg(e.Title);
+        case TStoreEvent::TKind::RenameTopic:
+            return QStringLiteral("rename(%1,%2->%3,%4)")
+                .arg(e.OldTitle, e.OldNamespace, e.Title, e.Namespace);
         }
         return QStringLiteral("?");
     }
@@ -156,10 +159,20 @@ private slots:
         log.Events.clear();
         store.SaveTopic(id, QStringLiteral("Home"), QStringLiteral("Moved"), QByteArray("{\\rtf1}"),
                         {1, 2, 3, 4});
-        QCOMPARE(log.Events, QStringList{"namespace(Home)"});
+        QCOMPARE(log.Events, (QStringList{"namespace(Home)", "rename(Plan?,Work->Moved,Home)"}));
         QCOMPARE(*store.ListTopics(QStringLiteral("Work"), nullptr, QString()),
                  QStringList{"plan=2"});
         QCOMPARE(*store.GetTopic(id, pos), "{\\rtf1}");
+        // Saved as it is, it is no rename; nor is a title that the column
+        // stores as a number ("007" is kept as 7).
+        store.SaveTopic(id, QStringLiteral("Home"), QStringLiteral("Moved"), QByteArray("{}"), {});
+        create = true;
+        const int numbered =
+            store.GetTopicID(QStringLiteral("Home"), QStringLiteral("007"), create);
+        store.SaveTopic(numbered, QStringLiteral("Home"), QStringLiteral("007"), QByteArray("{}"),
+                        {});
+        QCOMPARE(log.Events.size(), 3);
+        QCOMPARE(log.Events.last(), "topic(007,Home)");
 
         log.Events.clear();
         store.DeleteTopic(id);
