@@ -61,6 +61,11 @@ struct TNotesStore::TTopicIndex {
     bool FromCache = false;
 
     bool Covers(const QByteArray &title) const { return !Titles || Titles->contains(title); }
+    void Reserve(qsizetype rows) {
+        Ids.reserve(rows);
+        KeyOf.reserve(rows);
+        NamespaceOf.reserve(rows);
+    }
     void AddRow(const TSQLiteStatement &row) {
         using T = TSQLiteStatement::TColumnType;
         if (row.ColumnType(0) != T::Integer || row.ColumnType(1) != T::Integer)
@@ -240,8 +245,18 @@ bool TNotesStore::TopicIndexUsable() {
 std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &title) {
     const QByteArray bytes = title.toUtf8();
     const bool indexable = !MayReadAsNumber(title) && TopicIndexUsable();
-    if (indexable)
+    // The cache read at opening answers the first lookups straight from its
+    // rows (a pass over them costs a millisecond or two at 100,000 topics);
+    // once they repeat, its rows are read into the index.
+    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && PendingTopicCacheUsable()) {
+        if (++FPendingTopicCacheLookups <= 8) {
+            if (const std::optional<qint32> id =
+                    TTopicCache::Find(FPendingTopicCache, namespaceId, bytes))
+                return int(*id);
+            return std::nullopt;
+        }
         TakeTopicCache();
+    }
     // The first lookup of a run reads the one row it needs; the whole table is
     // indexed from the second on, unless the index already covers the title.
     if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && ++FTopicLookups >= 2)
@@ -270,17 +285,26 @@ void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
             wanted.insert(title.toUtf8());
             values.append(title);
         }
-        if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable())
+        if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable() || FTopicIndex)
             return;
-        TakeTopicCache();
-        if (FTopicIndex)
-            return;
-        ++FTopicTableScans;
-        QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
-        sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
         auto index = std::make_unique<TTopicIndex>();
         index->DataVersion = DataVersion(*FDatabase);
         index->Titles = wanted;
+        if (PendingTopicCacheUsable()) {
+            // The titles' rows from the cache, which stays for the lookups of
+            // other titles.
+            index->FromCache = true;
+            TTopicCache::Parse(FPendingTopicCache, nullptr,
+                               [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                                   if (isText && wanted.contains(title.toByteArray()))
+                                       index->Add(id, {ns, title.toByteArray()});
+                               });
+            FTopicIndex = std::move(index);
+            return;
+        }
+        ++FTopicTableScans;
+        QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
+        sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
         FDatabase->ForEachRow(sql, values,
                               [&](const TSQLiteStatement &row) { index->AddRow(row); });
         FTopicIndex = std::move(index);
@@ -313,27 +337,38 @@ void TNotesStore::LoadTopicCache(const QString &fileName) {
     FPendingTopicCacheVersion = version;
 }
 
-void TNotesStore::TakeTopicCache() {
+bool TNotesStore::PendingTopicCacheUsable() {
     if (FPendingTopicCache.isEmpty())
+        return false;
+    // Another connection's commit since opening, or a lost transaction, make
+    // the cache no longer the table; damaged contents are no cache at all.
+    if (!FDatabase->IsTransactionOpen() || DataVersion(*FDatabase) != FPendingTopicCacheVersion ||
+        (!FPendingTopicCacheChecked && !TTopicCache::Check(FPendingTopicCache))) {
+        FPendingTopicCache.clear();
+        return false;
+    }
+    FPendingTopicCacheChecked = true;
+    return true;
+}
+
+void TNotesStore::TakeTopicCache() {
+    if (!PendingTopicCacheUsable())
         return;
     const QByteArray contents = std::exchange(FPendingTopicCache, QByteArray());
-    // Another connection's commit since opening, or a lost transaction, make
-    // the cache no longer the table.
-    if (!FDatabase->IsTransactionOpen() || FTopicIndex ||
-        DataVersion(*FDatabase) != FPendingTopicCacheVersion)
+    // An index of a few titles read from the cache gives way to the whole.
+    if (FTopicIndex && !FTopicIndex->Titles)
         return;
     auto index = std::make_unique<TTopicIndex>();
     index->DataVersion = FPendingTopicCacheVersion;
     index->FromCache = true;
-    const bool whole = TTopicCache::Parse(
-        contents, [](qint64, const QByteArray &) {},
-        [&](qint32 id, qint64 ns, const QByteArray *title) {
-            index->NamespaceOf.insert(id, ns);
-            if (title)
-                index->Add(id, {ns, *title});
-        });
-    if (whole)
-        FTopicIndex = std::move(index);
+    index->Reserve(qsizetype(contents.size() / 32));
+    TTopicCache::Parse(contents, nullptr,
+                       [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                           index->NamespaceOf.insert(id, ns);
+                           if (isText)
+                               index->Add(id, {ns, title.toByteArray()});
+                       });
+    FTopicIndex = std::move(index);
 }
 
 bool TNotesStore::TopicCacheInUse() const {
@@ -414,14 +449,24 @@ void TNotesStore::DropUnusedNamespacesAndCommit(TTopicCache *cache) {
     // The tidying reads the whole topic table: on a file known to be damaged
     // it would only fail the commit, and it can wait.
     if (!FDamageSeen && cache) {
-        // The namespaces no topic row refers to, found from the in-memory
-        // index (read from the cache or from the table, or read now).
-        TakeTopicCache();
-        if (!TopicIndexUsable() || !FTopicIndex || FTopicIndex->Titles)
-            FTopicIndex = ScanTopicTable();
+        // The namespaces no topic row refers to, found from the cache read at
+        // opening when no topic has been written since, else from the
+        // in-memory index (read from the cache or from the table, or now).
         QSet<qint64> used;
-        for (const qint64 ns : std::as_const(FTopicIndex->NamespaceOf))
-            used.insert(ns);
+        const bool unchanged = TopicIndexUsable() && PendingTopicCacheUsable();
+        if (unchanged) {
+            TTopicCache::Parse(FPendingTopicCache, nullptr,
+                               [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                                   used.insert(ns);
+                                   cache->AddTopic(id, ns, title, isText);
+                               });
+        } else {
+            TakeTopicCache();
+            if (!TopicIndexUsable() || !FTopicIndex || FTopicIndex->Titles)
+                FTopicIndex = ScanTopicTable();
+            for (const qint64 ns : std::as_const(FTopicIndex->NamespaceOf))
+                used.insert(ns);
+        }
         QList<std::pair<qint64, QByteArray>> namespaces;
         FDatabase->ForEachRow(QStringLiteral("SELECT id, title FROM namespace"), {},
                               [&](const TSQLiteStatement &row) {
@@ -433,11 +478,13 @@ void TNotesStore::DropUnusedNamespacesAndCommit(TTopicCache *cache) {
             else
                 FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"), {id});
         }
-        for (auto it = FTopicIndex->NamespaceOf.cbegin(); it != FTopicIndex->NamespaceOf.cend();
-             ++it) {
-            const auto key = FTopicIndex->KeyOf.constFind(it.key());
-            cache->AddTopic(it.key(), it.value(),
-                            key == FTopicIndex->KeyOf.cend() ? nullptr : &key->second);
+        if (!unchanged) {
+            const TTopicIndex &index = *FTopicIndex;
+            for (auto it = index.NamespaceOf.cbegin(); it != index.NamespaceOf.cend(); ++it) {
+                const auto key = index.KeyOf.constFind(it.key());
+                cache->AddTopic(it.key(), it.value(),
+                                key == index.KeyOf.cend() ? nullptr : &key->second);
+            }
         }
     } else if (!FDamageSeen) {
         TSQLiteTable unused = FDatabase->Query(QStringLiteral(

@@ -137,6 +137,9 @@ private:
     void LoadTopicCache(const QString &fileName);
     // Turns the topic cache read at opening into the in-memory index, once.
     void TakeTopicCache();
+    // Whether the cache read at opening still is the table (checked whole the
+    // first time); drops it when not.
+    bool PendingTopicCacheUsable();
     std::unique_ptr<TTopicIndex> ScanTopicTable();
     // The id of the first topic row (in table order) of that namespace id and
     // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
@@ -160,6 +163,8 @@ private:
     // write needs them; and the data version they are current for.
     QByteArray FPendingTopicCache;
     qint64 FPendingTopicCacheVersion = 0;
+    bool FPendingTopicCacheChecked = false;
+    int FPendingTopicCacheLookups = 0;
     int FTopicTableScans = 0;
     bool FWritingBack = false;
     int FGuardDepth = 0;

@@ -62,14 +62,14 @@ public:
         FLeft -= sizeof(T);
         return value;
     }
-    QByteArray Bytes() {
+    QByteArrayView View() {
         const quint32 size = Get<quint32>();
         if (FFailed || FLeft < qsizetype(size)) {
             FFailed = true;
             FLeft = 0;
-            return QByteArray();
+            return QByteArrayView();
         }
-        QByteArray bytes(FData, size);
+        const QByteArrayView bytes(FData, size);
         FData += size;
         FLeft -= size;
         return bytes;
@@ -134,6 +134,34 @@ QByteArray TTopicCache::ReadIfCurrent(const QString &cacheFile, const TDatabaseI
     return header + file.readAll();
 }
 
+namespace {
+
+// Walks the rows of contents whose header has been read; false when they do
+// not end where the contents do.
+bool WalkRows(const char *rows, qsizetype size, const TTopicCache::TNamespaceRow &onNamespace,
+              const TTopicCache::TTopicRow &onTopic) {
+    TReader reader(rows, size);
+    const quint32 namespaces = reader.Get<quint32>();
+    for (quint32 i = 0; i < namespaces && !reader.Failed(); ++i) {
+        const qint64 id = reader.Get<qint64>();
+        const QByteArrayView title = reader.View();
+        if (!reader.Failed() && onNamespace)
+            onNamespace(id, title);
+    }
+    const quint32 topics = reader.Get<quint32>();
+    for (quint32 i = 0; i < topics && !reader.Failed(); ++i) {
+        const qint32 id = reader.Get<qint32>();
+        const qint64 ns = reader.Get<qint64>();
+        const bool isText = reader.Get<quint8>() == 1;
+        const QByteArrayView title = reader.View();
+        if (!reader.Failed() && onTopic)
+            onTopic(id, ns, title, isText);
+    }
+    return !reader.Failed() && reader.AtEnd();
+}
+
+} // namespace
+
 bool TTopicCache::Parse(const QByteArray &contents, const TNamespaceRow &onNamespace,
                         const TTopicRow &onTopic) {
     if (contents.size() < HeaderSize)
@@ -145,24 +173,24 @@ bool TTopicCache::Parse(const QByteArray &contents, const TNamespaceRow &onNames
     const quint64 hash = header.Get<quint64>();
     if (length != quint64(rowsSize) || hash != Fnv1a(rows, rowsSize))
         return false;
-    TReader reader(rows, rowsSize);
-    const quint32 namespaces = reader.Get<quint32>();
-    for (quint32 i = 0; i < namespaces && !reader.Failed(); ++i) {
-        const qint64 id = reader.Get<qint64>();
-        const QByteArray title = reader.Bytes();
-        if (!reader.Failed())
-            onNamespace(id, title);
-    }
-    const quint32 topics = reader.Get<quint32>();
-    for (quint32 i = 0; i < topics && !reader.Failed(); ++i) {
-        const qint32 id = reader.Get<qint32>();
-        const qint64 ns = reader.Get<qint64>();
-        const bool isText = reader.Get<quint8>() == 1;
-        const QByteArray title = reader.Bytes();
-        if (!reader.Failed())
-            onTopic(id, ns, isText ? &title : nullptr);
-    }
-    return !reader.Failed() && reader.AtEnd();
+    return WalkRows(rows, rowsSize, onNamespace, onTopic);
+}
+
+bool TTopicCache::Check(const QByteArray &contents) {
+    return Parse(contents, nullptr, nullptr);
+}
+
+std::optional<qint32> TTopicCache::Find(const QByteArray &contents, qint64 ns,
+                                        QByteArrayView title) {
+    if (contents.size() < HeaderSize)
+        return std::nullopt;
+    std::optional<qint32> found;
+    WalkRows(contents.constData() + HeaderSize, contents.size() - HeaderSize, nullptr,
+             [&](qint32 id, qint64 rowNs, QByteArrayView rowTitle, bool isText) {
+                 if (isText && rowNs == ns && (!found || id < *found) && rowTitle == title)
+                     found = id;
+             });
+    return found;
 }
 
 void TTopicCache::AddNamespace(qint64 id, const QByteArray &title) {
@@ -172,10 +200,15 @@ void TTopicCache::AddNamespace(qint64 id, const QByteArray &title) {
 }
 
 void TTopicCache::AddTopic(qint32 id, qint64 ns, const QByteArray *title) {
+    AddTopic(id, ns, title ? QByteArrayView(*title) : QByteArrayView(), title != nullptr);
+}
+
+void TTopicCache::AddTopic(qint32 id, qint64 ns, QByteArrayView title, bool isText) {
     Put<qint32>(FTopics, id);
     Put<qint64>(FTopics, ns);
-    Put<quint8>(FTopics, title ? 1 : 0);
-    PutBytes(FTopics, title ? *title : QByteArray());
+    Put<quint8>(FTopics, isText ? 1 : 0);
+    Put<quint32>(FTopics, quint32(title.size()));
+    FTopics.append(title.data(), title.size());
     ++FTopicCount;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -39,18 +40,25 @@ public:
     // checked when they are read (Parse).
     static QByteArray ReadIfCurrent(const QString &cacheFile, const TDatabaseIdentity &identity);
 
-    using TNamespaceRow = std::function<void(qint64 id, const QByteArray &title)>;
-    // A topic row whose namespace is an integer; title is null when the row's
-    // title is not stored as text.
-    using TTopicRow = std::function<void(qint32 id, qint64 ns, const QByteArray *title)>;
+    using TNamespaceRow = std::function<void(qint64 id, QByteArrayView title)>;
+    // A topic row whose namespace is an integer; isText is false when the
+    // row's title is not stored as text. The views last for the call only.
+    using TTopicRow = std::function<void(qint32 id, qint64 ns, QByteArrayView title, bool isText)>;
     // Hands every row of contents from ReadIfCurrent to the callbacks; false
     // (after handing over part of them, perhaps) when the contents are damaged.
     static bool Parse(const QByteArray &contents, const TNamespaceRow &onNamespace,
                       const TTopicRow &onTopic);
+    // Whether the contents are whole: their length and hash, and every row.
+    static bool Check(const QByteArray &contents);
+    // The smallest id of the topic rows of that namespace and text title, read
+    // straight from checked contents: what a lookup needs before, or instead
+    // of, reading every row into memory.
+    static std::optional<qint32> Find(const QByteArray &contents, qint64 ns, QByteArrayView title);
 
     // Building the contents to write: namespaces first, then topics.
     void AddNamespace(qint64 id, const QByteArray &title);
     void AddTopic(qint32 id, qint64 ns, const QByteArray *title);
+    void AddTopic(qint32 id, qint64 ns, QByteArrayView title, bool isText);
     // Writes the file atomically (a failure leaves the old one or none);
     // false when it could not be written.
     bool Write(const QString &cacheFile, const TDatabaseIdentity &identity) const;

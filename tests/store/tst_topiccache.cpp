@@ -91,13 +91,25 @@ private slots:
             store.Close();
             QCOMPARE(store.TopicTableScans(), 0);
         }
-        // The cache written at that quit holds the run's changes.
-        TNotesStore store(path, CacheOf(path));
-        QVERIFY(store.TopicCacheInUse());
-        QCOMPARE(Find(store, "B", "Grape"), 6);
-        QCOMPARE(Find(store, "B", "Moved"), 3);
-        QCOMPARE(Find(store, "A", "Apple"), -1);
-        QCOMPARE(store.TopicTableScans(), 0);
+        // The cache written at that quit holds the run's changes; it answers
+        // a session's titles read ahead, single lookups, and, once lookups
+        // repeat, all of them from memory. A run that writes no topic quits
+        // with it too.
+        for (int run = 0; run < 2; ++run) {
+            TNotesStore store(path, CacheOf(path));
+            QVERIFY(store.TopicCacheInUse());
+            store.PrefetchTopicTitles({QStringLiteral("Moved"), QStringLiteral("Pear")});
+            for (int round = 0; round < 4; ++round) {
+                QCOMPARE(Find(store, "B", "Moved"), 3);
+                QCOMPARE(Find(store, "B", "Grape"), 6);
+                QCOMPARE(Find(store, "A", "Apple"), -1);
+                QCOMPARE(Find(store, "A", "Pear"), 2);
+                QCOMPARE(Find(store, "B", "Pear"), -1);
+            }
+            QVERIFY(store.TopicCacheInUse());
+            store.Close();
+            QCOMPARE(store.TopicTableScans(), 0);
+        }
     }
 
     void ignoredAfterAnotherConnectionChangedTheFile() {
@@ -164,7 +176,18 @@ private slots:
         QCOMPARE(store.TopicTableScans(), 0);
     }
 
+    void sameNamespacesDroppedWithAndWithoutIt_data() {
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<QString>("kept");
+        // A, D, E (its topic 22 has a number for a title) and H keep topics; B,
+        // C and G have none (F went at the quit that wrote the cache).
+        QTest::newRow("topics written") << true << "1=A,4=D,5=E,7=H";
+        // Only a new namespace, which goes.
+        QTest::newRow("no topic written") << false << "1=A,2=B,3=C,4=D,5=E";
+    }
     void sameNamespacesDroppedWithAndWithoutIt() {
+        QFETCH(bool, writes);
+        QFETCH(QString, kept);
         const QString withCache = NewPath();
         const QString without = NewPath();
         {
@@ -189,8 +212,13 @@ private slots:
             store.Close(); // writes the cache
         }
         QVERIFY(QFile::copy(withCache, without));
-        const auto run = [](TNotesStore &store) {
+        const auto run = [writes](TNotesStore &store) {
             store.GetNamespaceID(QStringLiteral("G"));
+            QCOMPARE(Find(store, "D", "Note"), 4);
+            if (!writes) {
+                store.Close();
+                return;
+            }
             store.DeleteTopic(Find(store, "B", "Note"));
             store.SaveTopic(Find(store, "C", "Note"), QStringLiteral("A"), QStringLiteral("u"), "x",
                             {});
@@ -208,9 +236,7 @@ private slots:
             TNotesStore store(without);
             run(store);
         }
-        // A, D, E (its topic 22 has a number for a title) and H keep topics; B,
-        // C and G have none (F went at the quit that wrote the cache).
-        QCOMPARE(Namespaces(without), QStringLiteral("1=A,4=D,5=E,7=H"));
+        QCOMPARE(Namespaces(without), kept);
         QCOMPARE(Namespaces(withCache), Namespaces(without));
     }
 };
