@@ -221,10 +221,11 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         LogMessage(QStringLiteral("========= Jotwell starting up ========="));
         resize(0, 0);
 
-        // The About box's news goes out now (unless the user turned that off);
-        // the box itself waits until opened.
-        FNews = new TNewsRequest(
-            TfrmAbout::FetchNewsAtStartup() ? TfrmAbout::NewsAddress() : QUrl(), this);
+        // The About box's news goes out once the first windows are on screen
+        // (unless the user turned that off): the network layer and its
+        // plugins load then, not before the first paint. Opening the box
+        // sooner sends it at once.
+        QTimer::singleShot(NewsDelayMs, this, [this] { guarded([this] { StartNewsRequest(); }); });
 
         std::optional<ESQLiteException> damage;
         try {
@@ -866,7 +867,14 @@ void TfrmMain::aSettingsExecute() {
     frmSettings()->exec();
 }
 
+void TfrmMain::StartNewsRequest() {
+    if (!FNews)
+        FNews = new TNewsRequest(
+            TfrmAbout::FetchNewsAtStartup() ? TfrmAbout::NewsAddress() : QUrl(), this);
+}
+
 TfrmAbout *TfrmMain::frmAbout() {
+    StartNewsRequest();
     if (!FAbout && FNews) {
         FAbout = new TfrmAbout(FNews, this);
         FAbout->OnReleaseNotes = [this] { aReleaseNotes->trigger(); };
