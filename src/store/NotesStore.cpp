@@ -57,6 +57,9 @@ struct TNotesStore::TTopicIndex {
     QHash<TKey, QList<int>> Ids;
     QHash<int, TKey> KeyOf;
     QHash<int, qint64> NamespaceOf;
+    // The titles, as text, of the rows with an integer namespace whose title
+    // is not stored as text (a number, a blob, NULL as empty).
+    QHash<int, QByteArray> OtherTitles;
     // Read from the topic cache rather than from the table.
     bool FromCache = false;
 
@@ -74,6 +77,8 @@ struct TNotesStore::TTopicIndex {
         NamespaceOf.insert(id, row.ColumnInteger(1));
         if (row.ColumnType(2) == T::Text)
             Add(id, {row.ColumnInteger(1), row.ColumnText(2)});
+        else
+            OtherTitles.insert(id, row.ColumnText(2));
     }
 
     void Add(int id, const TKey &key) {
@@ -83,6 +88,7 @@ struct TNotesStore::TTopicIndex {
     }
     void Remove(int id) {
         NamespaceOf.remove(id);
+        OtherTitles.remove(id);
         const auto it = KeyOf.constFind(id);
         if (it == KeyOf.constEnd())
             return;
@@ -367,6 +373,8 @@ void TNotesStore::TakeTopicCache() {
                            index->NamespaceOf.insert(id, ns);
                            if (isText)
                                index->Add(id, {ns, title.toByteArray()});
+                           else
+                               index->OtherTitles.insert(id, title.toByteArray());
                        });
     FTopicIndex = std::move(index);
 }
@@ -385,8 +393,20 @@ void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString
     // A title that may read as a number may be stored as one: such rows are
     // never looked up through the index.
     const QByteArray bytes = title.toUtf8();
-    if (!MayReadAsNumber(title) && FTopicIndex->Covers(bytes))
-        FTopicIndex->Add(topicId, {namespaceId, bytes});
+    if (!MayReadAsNumber(title)) {
+        if (FTopicIndex->Covers(bytes))
+            FTopicIndex->Add(topicId, {namespaceId, bytes});
+    } else if (!FTopicIndex->Titles) {
+        // The whole table's index keeps every row's title as stored: read it
+        // back (a title that reads as a number is stored as that number).
+        FDatabase->ForEachRow(QStringLiteral("SELECT title FROM topic WHERE id = ?"),
+                              {qint64(topicId)}, [&](const TSQLiteStatement &row) {
+                                  if (row.ColumnType(0) == TSQLiteStatement::TColumnType::Text)
+                                      FTopicIndex->Add(topicId, {namespaceId, row.ColumnText(0)});
+                                  else
+                                      FTopicIndex->OtherTitles.insert(topicId, row.ColumnText(0));
+                              });
+    }
 }
 
 void TNotesStore::TopicRowDeleted(int topicId) {
@@ -482,8 +502,10 @@ void TNotesStore::DropUnusedNamespacesAndCommit(TTopicCache *cache) {
             const TTopicIndex &index = *FTopicIndex;
             for (auto it = index.NamespaceOf.cbegin(); it != index.NamespaceOf.cend(); ++it) {
                 const auto key = index.KeyOf.constFind(it.key());
-                cache->AddTopic(it.key(), it.value(),
-                                key == index.KeyOf.cend() ? nullptr : &key->second);
+                if (key != index.KeyOf.cend())
+                    cache->AddTopic(it.key(), it.value(), key->second, true);
+                else
+                    cache->AddTopic(it.key(), it.value(), index.OtherTitles.value(it.key()), false);
             }
         }
     } else if (!FDamageSeen) {
@@ -817,16 +839,49 @@ QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
         }
         SortTitleIdLines(nsLines);
 
-        // Row by row: a table of 100,000 topics is not held in memory twice.
         QHash<qint64, QStringList> linesOf;
-        FDatabase->ForEachRow(QStringLiteral("SELECT id, title, namespace FROM topic"), {},
-                              [&](const TSQLiteStatement &row) {
-                                  if (row.ColumnIsNull(2))
-                                      return;
-                                  linesOf[row.ColumnText(2).toLongLong()].append(
-                                      QString::fromUtf8(row.ColumnText(1)) + QLatin1Char('=') +
-                                      QString::fromUtf8(row.ColumnText(0)));
-                              });
+        // The cache read at opening, or the index of the whole table, holds
+        // every row with an integer namespace, and the title of each as text:
+        // the rows come from memory in table order. Rows whose namespace is
+        // text or a blob read as namespace 0, which they can then only be
+        // listed under when a namespace has that id: the table is read then.
+        QHash<qint64, std::vector<std::pair<int, QByteArray>>> rowsOf;
+        const bool fromCache =
+            !idOfTitle.values().contains(0) && TopicIndexUsable() && PendingTopicCacheUsable();
+        const bool fromIndex = !fromCache && !idOfTitle.values().contains(0) &&
+                               TopicIndexUsable() && FTopicIndex && !FTopicIndex->Titles;
+        if (fromCache) {
+            TTopicCache::Parse(FPendingTopicCache, nullptr,
+                               [&](qint32 id, qint64 ns, QByteArrayView title, bool) {
+                                   rowsOf[ns].emplace_back(id, title.toByteArray());
+                               });
+        } else if (fromIndex) {
+            const TTopicIndex &index = *FTopicIndex;
+            for (auto it = index.NamespaceOf.cbegin(); it != index.NamespaceOf.cend(); ++it) {
+                const auto key = index.KeyOf.constFind(it.key());
+                rowsOf[it.value()].emplace_back(it.key(), key != index.KeyOf.cend()
+                                                              ? key->second
+                                                              : index.OtherTitles.value(it.key()));
+            }
+        } else {
+            // Row by row: a table of 100,000 topics is not held in memory twice.
+            FDatabase->ForEachRow(QStringLiteral("SELECT id, title, namespace FROM topic"), {},
+                                  [&](const TSQLiteStatement &row) {
+                                      if (row.ColumnIsNull(2))
+                                          return;
+                                      linesOf[row.ColumnText(2).toLongLong()].append(
+                                          QString::fromUtf8(row.ColumnText(1)) + QLatin1Char('=') +
+                                          QString::fromUtf8(row.ColumnText(0)));
+                                  });
+        }
+        for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
+            std::sort(it->begin(), it->end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
+            QStringList &lines = linesOf[it.key()];
+            lines.reserve(qsizetype(it->size()));
+            for (const auto &[id, title] : *it)
+                lines.append(QString::fromUtf8(title) + QLatin1Char('=') + QString::number(id));
+        }
 
         QList<TNamespaceTopics> result;
         for (const QString &line : std::as_const(nsLines)) {

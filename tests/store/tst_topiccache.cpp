@@ -176,6 +176,54 @@ private slots:
         QCOMPARE(store.TopicTableScans(), 0);
     }
 
+    // The topics by namespace (the overview's rows) come from the cache, or
+    // from the index of the whole table once topics are written, exactly as
+    // from the table: titles that are numbers, blobs or NULL, rows without a
+    // namespace or with a text one, and titles that differ only in case.
+    void topicsByNamespaceAsFromTheTable() {
+        const QString path = NewPath();
+        MakeWiki(path);
+        {
+            TSQLiteDatabase other(path);
+            other.Execute(QStringLiteral(
+                "INSERT INTO topic (id, title, namespace) VALUES (20, 12.5, 1), (21, NULL, 1), "
+                "(22, 'apple', 1), (23, 'loose', NULL), (24, 'odd', 'A'), (25, 7, 2)"));
+            other.Execute(QStringLiteral("INSERT INTO topic (id, title, namespace) VALUES "
+                                         "(26, CAST('blob' AS BLOB), 2)"));
+        }
+        {
+            TNotesStore store(path, CacheOf(path));
+            store.Close();
+        }
+        const auto listed = [](TNotesStore &store) {
+            QStringList rows;
+            for (const auto &ns : store.ListTopicsByNamespace())
+                rows << ns.Namespace + QLatin1Char(':') + ns.Topics.join(QLatin1Char(','));
+            return rows;
+        };
+        const auto write = [](TNotesStore &store) {
+            bool create = true;
+            store.GetTopicID(QStringLiteral("B"), QStringLiteral("Zest"), create);
+            create = true;
+            const int id = store.GetTopicID(QStringLiteral("B"), QStringLiteral("0042"), create);
+            store.SaveTopic(id, QStringLiteral("A"), QStringLiteral("0042"), "x", {});
+        };
+        const QString copy = NewPath();
+        QVERIFY(QFile::copy(path, copy));
+        TNotesStore table(copy);
+        TNotesStore cached(path, CacheOf(path));
+        QVERIFY(cached.TopicCacheInUse());
+        const QStringList fromTable = listed(table);
+        QCOMPARE(fromTable.value(0), "A:12.5=20,=21,Apple=1,apple=22,Pear=2,Plum=3");
+        QCOMPARE(listed(cached), fromTable);
+        write(table);
+        write(cached);
+        QCOMPARE(listed(cached), listed(table));
+        QVERIFY(listed(table).value(0).contains("42=28"));
+        QCOMPARE(cached.TopicTableScans(), 0);
+        QCOMPARE(table.TopicTableScans(), 0); // it never built an index: the table was read
+    }
+
     void sameNamespacesDroppedWithAndWithoutIt_data() {
         QTest::addColumn<bool>("writes");
         QTest::addColumn<QString>("kept");
