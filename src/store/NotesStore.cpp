@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -806,9 +807,20 @@ std::optional<QStringList> TNotesStore::ListTags(int topicId) {
 
 namespace {
 void SortTitleIdLines(QStringList &lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    // Comparing without regard to case folds every character of both texts
+    // at each comparison: fold each line once and compare the folded texts,
+    // which orders them the same way.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.emplace_back(lines.at(i).toCaseFolded(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(lines[key.second]));
+    lines = std::move(sorted);
 }
 } // namespace
 
