@@ -2,7 +2,8 @@
 // Start-up of the real Jotwell executable until its Home window is painted,
 // next to a bare Qt program with a tray icon and one text window, in the same
 // run, over wikis of 1,000, 10,000 and 100,000 topics of 2 KB in 100
-// namespaces; with the topic cache a clean quit leaves behind, and without
+// namespaces (and 10,000 with a session of 5 windows of 4 tabs); with the
+// topic cache a clean quit leaves behind, and without
 // it. Also the time from the termination signal until the program has quit
 // (backups at quit turned off).
 //
@@ -172,12 +173,37 @@ int main(int argc, char *argv[]) {
     QDir().mkpath(root.path());
     const QString self = QCoreApplication::applicationFilePath();
 
-    for (const int topics : {1000, 10000, 100000}) {
-        const QString wiki = root.filePath(QStringLiteral("wiki%1.jdb").arg(topics));
+    // The three sizes with a session of the Home window, and the middle one
+    // with a session of 5 windows of 4 tabs each (20 topics looked up).
+    for (const int size : {1000, 10000, 100000, -10000}) {
+        const int topics = std::abs(size);
+        QString wiki = root.filePath(QStringLiteral("wiki%1.jdb").arg(topics));
         MakeWiki(wiki, topics);
+        QString label = QStringLiteral("%1 topics").arg(topics, 6);
+        if (size < 0) {
+            const QString sessionWiki = root.filePath(QStringLiteral("session%1.jdb").arg(topics));
+            if (!QFileInfo::exists(sessionWiki)) {
+                QFile::copy(wiki, sessionWiki);
+                TNotesStore store(sessionWiki);
+                QByteArray session;
+                for (int w = 0; w < 5; ++w) {
+                    QByteArrayList tabs;
+                    for (int k = 0; k < 4; ++k) {
+                        const int i = 101 + w * 4 + k;
+                        tabs << "Namespace " + QByteArray::number(i % Namespaces) + ":Topic " +
+                                    QByteArray::number(i);
+                    }
+                    session += tabs.first() + "\r\n" + tabs.join("\r\n") + "\r\n%\r\n";
+                }
+                store.SetMetaValue(QStringLiteral("session"), session);
+                store.Close();
+            }
+            wiki = sessionWiki;
+            label += QStringLiteral(", 5 windows of 4 tabs");
+        }
         // The program's own folder (its settings name the wiki) and a home of
         // its own with the cache folder.
-        const QDir place(root.filePath(QStringLiteral("run%1").arg(topics)));
+        const QDir place(root.filePath(QStringLiteral("run%1").arg(size)));
         QDir(place.path()).removeRecursively();
         for (const char *sub : {"exe", "home/Documents", "run", "cache", "config", "data"})
             QDir().mkpath(place.filePath(QString::fromLatin1(sub)));
@@ -230,9 +256,10 @@ int main(int argc, char *argv[]) {
             quitUncached << u.Quit;
         }
         const double mb = Median(bare), mc = Median(cached), mu = Median(uncached);
-        std::printf("%6d topics: bare %.1f ms | Jotwell with cache %.1f ms (%.2f) | without "
+        std::printf("%s: bare %.1f ms | Jotwell with cache %.1f ms (%.2f) | without "
                     "cache %.1f ms (%.2f) | quit with cache %.1f ms, without %.1f ms\n",
-                    topics, mb, mc, mc / mb, mu, mu / mb, Median(quitCached), Median(quitUncached));
+                    qPrintable(label), mb, mc, mc / mb, mu, mu / mb, Median(quitCached),
+                    Median(quitUncached));
         std::fflush(stdout);
     }
     std::printf("(medians of %d runs; ratios against the bare program; goal at most 1.30)\n", runs);

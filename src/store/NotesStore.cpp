@@ -301,11 +301,11 @@ void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
             // The titles' rows from the cache, which stays for the lookups of
             // other titles.
             index->FromCache = true;
-            TTopicCache::Parse(FPendingTopicCache, nullptr,
-                               [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
-                                   if (isText && wanted.contains(title.toByteArray()))
-                                       index->Add(id, {ns, title.toByteArray()});
-                               });
+            TTopicCache::Rows(FPendingTopicCache, nullptr,
+                              [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                                  if (isText && wanted.contains(title.toByteArray()))
+                                      index->Add(id, {ns, title.toByteArray()});
+                              });
             FTopicIndex = std::move(index);
             return;
         }
@@ -369,14 +369,14 @@ void TNotesStore::TakeTopicCache() {
     index->DataVersion = FPendingTopicCacheVersion;
     index->FromCache = true;
     index->Reserve(qsizetype(contents.size() / 32));
-    TTopicCache::Parse(contents, nullptr,
-                       [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
-                           index->NamespaceOf.insert(id, ns);
-                           if (isText)
-                               index->Add(id, {ns, title.toByteArray()});
-                           else
-                               index->OtherTitles.insert(id, title.toByteArray());
-                       });
+    TTopicCache::Rows(contents, nullptr,
+                      [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                          index->NamespaceOf.insert(id, ns);
+                          if (isText)
+                              index->Add(id, {ns, title.toByteArray()});
+                          else
+                              index->OtherTitles.insert(id, title.toByteArray());
+                      });
     FTopicIndex = std::move(index);
 }
 
@@ -476,11 +476,9 @@ void TNotesStore::DropUnusedNamespacesAndCommit(TTopicCache *cache) {
         QSet<qint64> used;
         const bool unchanged = TopicIndexUsable() && PendingTopicCacheUsable();
         if (unchanged) {
-            TTopicCache::Parse(FPendingTopicCache, nullptr,
-                               [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
-                                   used.insert(ns);
-                                   cache->AddTopic(id, ns, title, isText);
-                               });
+            TTopicCache::Rows(FPendingTopicCache, nullptr,
+                              [&](qint32, qint64 ns, QByteArrayView, bool) { used.insert(ns); });
+            cache->AddTopicsOf(FPendingTopicCache);
         } else {
             TakeTopicCache();
             if (!TopicIndexUsable() || !FTopicIndex || FTopicIndex->Titles)
@@ -863,10 +861,10 @@ QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
         const bool fromIndex = !fromCache && !idOfTitle.values().contains(0) &&
                                TopicIndexUsable() && FTopicIndex && !FTopicIndex->Titles;
         if (fromCache) {
-            TTopicCache::Parse(FPendingTopicCache, nullptr,
-                               [&](qint32 id, qint64 ns, QByteArrayView title, bool) {
-                                   rowsOf[ns].emplace_back(id, title.toByteArray());
-                               });
+            TTopicCache::Rows(FPendingTopicCache, nullptr,
+                              [&](qint32 id, qint64 ns, QByteArrayView title, bool) {
+                                  rowsOf[ns].emplace_back(id, title.toByteArray());
+                              });
         } else if (fromIndex) {
             const TTopicIndex &index = *FTopicIndex;
             for (auto it = index.NamespaceOf.cbegin(); it != index.NamespaceOf.cend(); ++it) {

@@ -76,6 +76,7 @@ public:
     }
     bool Failed() const { return FFailed; }
     bool AtEnd() const { return FLeft == 0; }
+    qsizetype Left() const { return FLeft; }
 
 private:
     const char *FData;
@@ -176,6 +177,13 @@ bool TTopicCache::Parse(const QByteArray &contents, const TNamespaceRow &onNames
     return WalkRows(rows, rowsSize, onNamespace, onTopic);
 }
 
+void TTopicCache::Rows(const QByteArray &contents, const TNamespaceRow &onNamespace,
+                       const TTopicRow &onTopic) {
+    if (contents.size() >= HeaderSize)
+        WalkRows(contents.constData() + HeaderSize, contents.size() - HeaderSize, onNamespace,
+                 onTopic);
+}
+
 bool TTopicCache::Check(const QByteArray &contents) {
     return Parse(contents, nullptr, nullptr);
 }
@@ -210,6 +218,24 @@ void TTopicCache::AddTopic(qint32 id, qint64 ns, QByteArrayView title, bool isTe
     Put<quint32>(FTopics, quint32(title.size()));
     FTopics.append(title.data(), title.size());
     ++FTopicCount;
+}
+
+void TTopicCache::AddTopicsOf(const QByteArray &contents) {
+    if (contents.size() < HeaderSize)
+        return;
+    // Past the namespaces, the topic count and the topic rows to the end.
+    TReader reader(contents.constData() + HeaderSize, contents.size() - HeaderSize);
+    const quint32 namespaces = reader.Get<quint32>();
+    for (quint32 i = 0; i < namespaces && !reader.Failed(); ++i) {
+        reader.Get<qint64>();
+        reader.View();
+    }
+    const quint32 topics = reader.Get<quint32>();
+    if (reader.Failed())
+        return;
+    const qsizetype start = contents.size() - reader.Left();
+    FTopics.append(contents.constData() + start, reader.Left());
+    FTopicCount += topics;
 }
 
 bool TTopicCache::Write(const QString &cacheFile, const TDatabaseIdentity &identity) const {

@@ -50,6 +50,9 @@ public:
                       const TTopicRow &onTopic);
     // Whether the contents are whole: their length and hash, and every row.
     static bool Check(const QByteArray &contents);
+    // Parse for contents already checked: the rows without the hash.
+    static void Rows(const QByteArray &contents, const TNamespaceRow &onNamespace,
+                     const TTopicRow &onTopic);
     // The smallest id of the topic rows of that namespace and text title, read
     // straight from checked contents: what a lookup needs before, or instead
     // of, reading every row into memory.
@@ -59,6 +62,8 @@ public:
     void AddNamespace(qint64 id, const QByteArray &title);
     void AddTopic(qint32 id, qint64 ns, const QByteArray *title);
     void AddTopic(qint32 id, qint64 ns, QByteArrayView title, bool isText);
+    // Every topic row of checked contents from ReadIfCurrent, as they are.
+    void AddTopicsOf(const QByteArray &contents);
     // Writes the file atomically (a failure leaves the old one or none);
     // false when it could not be written.
     bool Write(const QString &cacheFile, const TDatabaseIdentity &identity) const;
