@@ -13,6 +13,7 @@
 
 class TSQLiteDatabase;
 class TSQLiteTable;
+class TTopicCache;
 
 // The remembered window of a topic: left, top, width and height.
 struct TTopicPos {
@@ -36,9 +37,10 @@ public:
     TNotesStore &operator=(const TNotesStore &) = delete;
 
     void Checkpoint();
-    // Drops the namespaces no topic uses, commits and closes the file. When
-    // the commit fails the error is raised and the store stays open with its
-    // transaction, so that nothing is lost and a later Close can succeed.
+    // Drops the namespaces no topic uses, commits and closes the file, then
+    // writes the topic cache (when the store has one) for the file as closed.
+    // When the commit fails the error is raised and the store stays open with
+    // its transaction, so that nothing is lost and a later Close can succeed.
     void Close();
     bool IsOpen() const;
     // Closes the file without committing: everything written since the last
@@ -101,9 +103,9 @@ public:
     static QString InvalidTopicIdMessage();
 
     // New topics, namespaces and tags, deleted topics and topics saved under
-    // another title or namespace, told to every
-    // listener once the row is written. A listener that fails does not make
-    // the operation fail: its error goes to OnShowMessage.
+    // another title or namespace, told to every listener once the row is
+    // written. A listener that fails does not make the operation fail: its
+    // error goes to OnShowMessage.
     TStoreEvents &Events() { return FEvents; }
     // Set by the program to show a message box.
     std::function<void(const QString &message)> OnShowMessage;
@@ -133,7 +135,7 @@ private:
                       const QString &title);
     // With cache, the namespaces are tidied from the in-memory index of the
     // topic table (read once if need be) and the rows to cache are collected.
-    void DropUnusedNamespacesAndCommit(class TTopicCache *cache = nullptr);
+    void DropUnusedNamespacesAndCommit(TTopicCache *cache = nullptr);
     void LoadTopicCache(const QString &fileName);
     // Turns the topic cache read at opening into the in-memory index, once.
     void TakeTopicCache();
