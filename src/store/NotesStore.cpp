@@ -703,13 +703,15 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
         // rename. The title is compared as the column stores the new one (a
         // title that reads as a number is stored as that number).
         std::optional<std::pair<QString, QString>> renamedFrom;
+        bool existed = false;
         {
             TSQLiteTable old = FDatabase->Query(
                 QStringLiteral("SELECT topic.title = ? AS same, topic.namespace AS nsid, "
                                "topic.title AS title, namespace.title AS ns FROM topic LEFT JOIN "
                                "namespace ON namespace.id = topic.namespace WHERE topic.id = ?"),
                 {title, qint64(topicId)});
-            if (old.RowCount() > 0 &&
+            existed = old.RowCount() > 0;
+            if (existed &&
                 (old.FieldAsString(QStringLiteral("same")) != u"1" ||
                  old.FieldAsString(QStringLiteral("nsid")) != QString::number(namespaceId)))
                 renamedFrom.emplace(old.FieldAsString(QStringLiteral("ns")),
@@ -723,7 +725,10 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
             FDatabase->ExecuteWithBlob(sql, {content, nsId, title, x, y, w, h, id});
         else // an empty text value, never an empty blob
             FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
-        TopicRowWritten(topicId, nsId, title);
+        // A row saved under its own title and namespace leaves the lookups as
+        // they were (and the topic cache as read at opening).
+        if (!existed || renamedFrom)
+            TopicRowWritten(topicId, nsId, title);
         // A row written back by id after a rollback never gets its id handed
         // out again.
         FNextTopicID = std::max(FNextTopicID, topicId + 1);

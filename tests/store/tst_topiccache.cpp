@@ -202,6 +202,8 @@ private slots:
             return rows;
         };
         const auto write = [](TNotesStore &store) {
+            // Saved as it is first: nothing a lookup sees changes.
+            store.SaveTopic(2, QStringLiteral("A"), QStringLiteral("Pear"), "pear", {});
             bool create = true;
             store.GetTopicID(QStringLiteral("B"), QStringLiteral("Zest"), create);
             create = true;
