@@ -1,32 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up time of Jotwell next to a minimal Qt Widgets program with a tray
-// icon, both measured from process start until the tray icon is shown and the
-// event loop is idle, as medians of several runs made in the same session.
+// Start-up of the real Jotwell executable until its Home window is painted,
+// next to a bare Qt program with a tray icon and one text window, in the same
+// run, over wikis of 1,000, 10,000 and 100,000 topics of 2 KB in 100
+// namespaces (and 10,000 with a session of 5 windows of 4 tabs); with the
+// topic cache a clean quit leaves behind, and without
+// it. Also the time from the termination signal until the program has quit
+// (backups at quit turned off).
 //
-//   bench_startup [runs]          prepares a database of 10,000 topics and runs
-//                                 both child modes alternately
-//   bench_startup --minimal       child: QApplication, a tray icon, idle
-//   bench_startup --minimal-menu  child: the same with a tray menu (context figure)
-//   bench_startup --minimal-window child: a tray icon and one text window shown
-//                                 (context: the session opens the Home window)
-//   bench_startup --jotwell DIR   child: Jotwell's start-up on DIR/Jotwell3.ini
-//   bench_startup --prepare DIR   makes DIR/bench.jdb and DIR/Jotwell3.ini only
-//                                 (for profiling a --jotwell child on its own)
+//   bench_startup [runs] [folder]   runs per figure (default 7); the wikis are
+//                                   made once in folder (default
+//                                   /tmp/jotwell-bench-startup) and reused
+//   bench_startup --bare            child: the bare program
 //
-// Run it in a desktop session or under Xvfb with a tray (trayer) so that the
-// tray icon is real; it prints whether a tray was available.
-#include "shell/SingleInstance.h"
-#include "shell/frmMain.h"
+// Both programs say when their window was first painted: Jotwell through
+// JOTWELL_REPORT_FIRST_PAINT, the bare program by itself, in the same words.
+// Run it under an X display with a tray (Xvfb with trayer).
 #include "store/NotesStore.h"
-#include "store/Settings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMenu>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -36,94 +33,125 @@
 
 namespace {
 
-// Reports "idle" once the event loop has handled what start-up queued, then
-// leaves at once: the time to tear down is not part of the figure.
-void ReportIdleAndExit() {
-    QTimer::singleShot(0, qApp, [] {
-        std::printf("idle %d\n", QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0);
-        std::fflush(stdout);
-        std::_Exit(0);
-    });
-}
+constexpr int Namespaces = 100;
+const QByteArray PaintedLine = "jotwell: first window painted";
 
-int MinimalChild(int argc, char *argv[], bool withMenu, bool withWindow = false) {
+class TPaintReport : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !FSeen) {
+            FSeen = true;
+            QTimer::singleShot(0, this, [] {
+                std::fprintf(stderr, "%s\n", PaintedLine.constData());
+                std::fflush(stderr);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool FSeen = false;
+};
+
+int BareChild(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::darkGreen);
     QSystemTrayIcon tray{QIcon(pixmap)};
-    QMenu menu;
-    if (withMenu) {
-        for (int i = 0; i < 10; ++i)
-            menu.addAction(QStringLiteral("Item &%1").arg(i));
-        tray.setContextMenu(&menu);
-    }
     tray.show();
     QTextEdit window;
-    if (withWindow) {
-        window.setPlainText(QStringLiteral("A topic with a few words and a link to Home."));
-        window.resize(620, 374);
-        window.show();
-    }
-    ReportIdleAndExit();
+    window.setPlainText(QStringLiteral("A topic with a few words and a link to Home."));
+    window.resize(620, 374);
+    TPaintReport report;
+    window.viewport()->installEventFilter(&report);
+    window.show();
     return QApplication::exec();
 }
 
-int JotwellChild(int argc, char *argv[], const QString &dir) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Jotwell"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    LoadSettings(dir, dir);
-    TSingleInstance instance(dir);
-    if (instance.AnotherIsRunning())
-        return 3;
-    instance.Listen();
-    TfrmMain frmMain({dir, dir});
-    if (frmMain.FormCreate() != TfrmMain::TStartup::Started)
-        return 4;
-    frmMain.frmSettings();
-    ReportIdleAndExit();
-    return QApplication::exec();
+QByteArray ContentOf(int i) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16 Topic " +
+                     QByteArray::number(i) + " ";
+    while (rtf.size() < 2048 - 1)
+        rtf += "lorem ipsum dolor sit amet \\b bold\\b0  ";
+    rtf.truncate(2047);
+    return rtf + "}";
 }
 
-void MakeDatabase(const QString &path, int topics) {
-    TNotesStore store(path);
-    const QByteArray content = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs16 "
-                               "A topic with a few words and a link to Home.\\par}";
-    for (int i = 0; i < topics; ++i) {
-        const QString ns = i % 10 == 0 ? QString() : QStringLiteral("Space%1").arg(i % 10);
-        const QString title = i == 0 ? QStringLiteral("Home") : QStringLiteral("Topic %1").arg(i);
-        bool create = true;
-        const int id = store.GetTopicID(ns, title, create);
-        store.SaveTopic(id, ns, title, content, TTopicPos{10, 10, 400, 300});
+// A wiki of that many topics with a session that opens Home, made once.
+void MakeWiki(const QString &path, int topics) {
+    if (QFileInfo::exists(path))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        TNotesStore store(part);
+        for (int i = 0; i < topics; ++i) {
+            const QString ns =
+                i == 0 ? QString() : QStringLiteral("Namespace %1").arg(i % Namespaces);
+            const QString title =
+                i == 0 ? QStringLiteral("Home") : QStringLiteral("Topic %1").arg(i);
+            bool create = true;
+            const int id = store.GetTopicID(ns, title, create);
+            store.SaveTopic(id, ns, title, ContentOf(i), TTopicPos{10, 10, 620, 374});
+            if (i % 5000 == 4999)
+                store.Checkpoint();
+        }
+        store.SetMetaValue(QStringLiteral("session"), "Home\r\nHome\r\n%\r\n");
+        store.SetMetaValue(QStringLiteral("properties"), "list.visible=false\r\n");
+        store.Close();
     }
-    store.SetMetaValue(QStringLiteral("session"), "Home\r\nHome\r\n%\r\n");
-    store.SetMetaValue(QStringLiteral("properties"), "list.visible=false\r\n");
-    store.Checkpoint();
+    QFile::rename(part, path);
+    std::printf("made %s (%d topics, %lld MB) in %.1f s\n", qPrintable(path), topics,
+                static_cast<long long>(QFileInfo(path).size() >> 20), timer.elapsed() / 1e3);
+    std::fflush(stdout);
 }
 
-// One child run: milliseconds from the start until it reports idle, or -1.
-double TimeChild(const QString &program, const QStringList &args, bool *tray) {
+struct TRun {
+    double Painted = -1; // ms from start to the first painted window
+    double Quit = -1;    // ms from the termination signal to the exit
+};
+
+// Starts the program and waits for its first paint; then ends it as a
+// termination signal does and waits for it to quit.
+TRun Time(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
     QProcess child;
     child.setProgram(program);
     child.setArguments(args);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessEnvironment(env);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setReadChannel(QProcess::StandardError);
+    TRun run;
     QElapsedTimer timer;
     timer.start();
     child.start();
     if (!child.waitForStarted(10000))
-        return -1;
-    QByteArray out;
-    while (!out.contains('\n')) {
-        if (!child.waitForReadyRead(30000))
-            return -1;
-        out += child.readAllStandardOutput();
+        return run;
+    QByteArray err;
+    while (!err.contains(PaintedLine)) {
+        if (!child.waitForReadyRead(60000)) {
+            std::fprintf(stderr, "no paint reported: %s\n", err.constData());
+            child.kill();
+            child.waitForFinished();
+            return run;
+        }
+        err += child.readAllStandardError();
     }
-    const double ms = timer.nsecsElapsed() / 1e6;
-    child.waitForFinished(10000);
-    if (tray)
-        *tray = out.startsWith("idle 1");
-    return out.startsWith("idle") ? ms : -1;
+    run.Painted = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    child.terminate();
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return run;
+    }
+    run.Quit = timer.nsecsElapsed() / 1e6;
+    return run;
 }
 
 double Median(QList<double> values) {
@@ -135,90 +163,105 @@ double Median(QList<double> values) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc >= 2 && QByteArray(argv[1]) == "--minimal")
-        return MinimalChild(argc, argv, false);
-    if (argc >= 2 && QByteArray(argv[1]) == "--minimal-menu")
-        return MinimalChild(argc, argv, true);
-    if (argc >= 2 && QByteArray(argv[1]) == "--minimal-window")
-        return MinimalChild(argc, argv, false, true);
-    if (argc >= 3 && QByteArray(argv[1]) == "--jotwell")
-        return JotwellChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc >= 2 && QByteArray(argv[1]) == "--bare")
+        return BareChild(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const bool prepareOnly = argc >= 3 && QByteArray(argv[1]) == "--prepare";
-    const int runs = argc >= 2 && !prepareOnly ? std::max(3, std::atoi(argv[1])) : 9;
-    QTemporaryDir temporary;
-    const QDir dir(prepareOnly ? QString::fromLocal8Bit(argv[2]) : temporary.path());
-    const QString db = dir.filePath(QStringLiteral("bench.jdb"));
-    QElapsedTimer prepare;
-    prepare.start();
-    MakeDatabase(db, 10000);
-    std::printf("database of 10,000 topics made in %.0f ms (%lld bytes)\n",
-                prepare.nsecsElapsed() / 1e6, static_cast<long long>(QFileInfo(db).size()));
-    QFile ini(dir.filePath(QStringLiteral("Jotwell3.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write("database=" + db.toUtf8() + "\r\n");
-    ini.close();
-    // Context: the same database without a session, so that start-up opens no
-    // window (the tray alone).
-    const QDir bare(dir.filePath(QStringLiteral("no-session")));
-    if (!QDir().mkpath(bare.path()) || !QFile::copy(db, bare.filePath(QStringLiteral("bench.jdb"))))
-        return 1;
-    {
-        TNotesStore store(bare.filePath(QStringLiteral("bench.jdb")));
-        store.SetMetaValue(QStringLiteral("session"), QByteArray());
-    }
-    QFile bareIni(bare.filePath(QStringLiteral("Jotwell3.ini")));
-    if (!bareIni.open(QIODevice::WriteOnly))
-        return 1;
-    bareIni.write("database=" + bare.filePath(QStringLiteral("bench.jdb")).toUtf8() + "\r\n");
-    bareIni.close();
-    if (prepareOnly)
-        return 0;
-
+    const int runs = argc >= 2 ? std::max(3, std::atoi(argv[1])) : 7;
+    const QDir root(argc >= 3 ? QString::fromLocal8Bit(argv[2])
+                              : QStringLiteral("/tmp/jotwell-bench-startup"));
+    QDir().mkpath(root.path());
     const QString self = QCoreApplication::applicationFilePath();
-    QList<double> minimal, withMenu, jotwell, withWindow, jotwellBare;
-    bool trayMinimal = false, trayJotwell = false;
-    // One warm-up run of each, not counted: the first start loads the
-    // libraries from disk.
-    TimeChild(self, {QStringLiteral("--minimal")}, nullptr);
-    TimeChild(self, {QStringLiteral("--jotwell"), dir.path()}, nullptr);
-    for (int i = 0; i < runs; ++i) {
-        const double m = TimeChild(self, {QStringLiteral("--minimal")}, &trayMinimal);
-        const double j = TimeChild(self, {QStringLiteral("--jotwell"), dir.path()}, &trayJotwell);
-        const double w = TimeChild(self, {QStringLiteral("--minimal-menu")}, nullptr);
-        const double x = TimeChild(self, {QStringLiteral("--minimal-window")}, nullptr);
-        const double b = TimeChild(self, {QStringLiteral("--jotwell"), bare.path()}, nullptr);
-        if (m < 0 || j < 0 || w < 0 || x < 0 || b < 0) {
-            std::fprintf(stderr, "a child run failed\n");
-            return 1;
+
+    // The three sizes with a session of the Home window, and the middle one
+    // with a session of 5 windows of 4 tabs each (20 topics looked up).
+    for (const int size : {1000, 10000, 100000, -10000}) {
+        const int topics = std::abs(size);
+        QString wiki = root.filePath(QStringLiteral("wiki%1.jdb").arg(topics));
+        MakeWiki(wiki, topics);
+        QString label = QStringLiteral("%1 topics").arg(topics, 6);
+        if (size < 0) {
+            const QString sessionWiki = root.filePath(QStringLiteral("session%1.jdb").arg(topics));
+            if (!QFileInfo::exists(sessionWiki)) {
+                QFile::copy(wiki, sessionWiki);
+                TNotesStore store(sessionWiki);
+                QByteArray session;
+                for (int w = 0; w < 5; ++w) {
+                    QByteArrayList tabs;
+                    for (int k = 0; k < 4; ++k) {
+                        const int i = 101 + w * 4 + k;
+                        tabs << "Namespace " + QByteArray::number(i % Namespaces) + ":Topic " +
+                                    QByteArray::number(i);
+                    }
+                    session += tabs.first() + "\r\n" + tabs.join("\r\n") + "\r\n%\r\n";
+                }
+                store.SetMetaValue(QStringLiteral("session"), session);
+                store.Close();
+            }
+            wiki = sessionWiki;
+            label += QStringLiteral(", 5 windows of 4 tabs");
         }
-        minimal << m;
-        withMenu << w;
-        jotwell << j;
-        withWindow << x;
-        jotwellBare << b;
+        // The program's own folder (its settings name the wiki) and a home of
+        // its own with the cache folder.
+        const QDir place(root.filePath(QStringLiteral("run%1").arg(size)));
+        QDir(place.path()).removeRecursively();
+        for (const char *sub : {"exe", "home/Documents", "run", "cache", "config", "data"})
+            QDir().mkpath(place.filePath(QString::fromLatin1(sub)));
+        QFile::setPermissions(place.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
+                                                                         QFileDevice::WriteOwner |
+                                                                         QFileDevice::ExeOwner);
+        const QString exe = place.filePath(QStringLiteral("exe/Jotwell"));
+        QFile::copy(QStringLiteral(JOTWELL_EXE), exe);
+        QFile ini(place.filePath(QStringLiteral("exe/Jotwell3.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return 1;
+        // No backup copy at quit: the quit's figure is the program's own
+        // closing, not a copy of the whole file.
+        ini.write("database=" + wiki.toUtf8() + "\r\nBackups=no\r\n");
+        ini.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), place.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), place.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), place.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), place.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), place.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("JOTWELL_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        const QDir cacheDir(place.filePath(QStringLiteral("cache/jotwell")));
+        const auto dropCache = [&cacheDir] {
+            for (const QString &name : cacheDir.entryList({QStringLiteral("*.topics")}))
+                QFile::remove(cacheDir.filePath(name));
+        };
+
+        // Warm-up, not counted: the libraries and the file come into memory,
+        // and the quit leaves a cache.
+        Time(exe, {}, env);
+        Time(self, {QStringLiteral("--bare")}, env);
+        QList<double> bare, cached, uncached, quitCached, quitUncached;
+        for (int i = 0; i < runs; ++i) {
+            const TRun b = Time(self, {QStringLiteral("--bare")}, env);
+            // The cache of the previous quit is there.
+            const TRun c = Time(exe, {}, env);
+            dropCache();
+            const TRun u = Time(exe, {}, env);
+            if (b.Painted < 0 || c.Painted < 0 || u.Painted < 0 || c.Quit < 0 || u.Quit < 0) {
+                std::fprintf(stderr, "a run failed\n");
+                return 1;
+            }
+            bare << b.Painted;
+            cached << c.Painted;
+            uncached << u.Painted;
+            // The quit after a start with the cache finds the topics in it;
+            // the one after a start without it reads the table.
+            quitCached << c.Quit;
+            quitUncached << u.Quit;
+        }
+        const double mb = Median(bare), mc = Median(cached), mu = Median(uncached);
+        std::printf("%s: bare %.1f ms | Jotwell with cache %.1f ms (%.2f) | without "
+                    "cache %.1f ms (%.2f) | quit with cache %.1f ms, without %.1f ms\n",
+                    qPrintable(label), mb, mc, mc / mb, mu, mu / mb, Median(quitCached),
+                    Median(quitUncached));
+        std::fflush(stdout);
     }
-    const double mm = Median(minimal), mj = Median(jotwell);
-    std::printf("runs: %d each; system tray available: minimal %s, Jotwell %s\n", runs,
-                trayMinimal ? "yes" : "no", trayJotwell ? "yes" : "no");
-    std::printf("minimal Qt program with tray icon: median %.1f ms\n", mm);
-    std::printf("Jotwell start-up, 10,000 topics:   median %.1f ms\n", mj);
-    std::printf("ratio Jotwell / minimal: %.2f (goal: at most 1.30)\n", mj / mm);
-    // For reading the figure: the same minimal program with a 10-item tray menu,
-    // i.e. with the widget layer (style, fonts) initialised.
-    const double mw = Median(withMenu);
-    std::printf("minimal program with a tray menu: median %.1f ms; Jotwell / that: %.2f\n", mw,
-                mj / mw);
-    // The session opens the Home window: next to a minimal program that shows
-    // one text window, and Jotwell on the same database without a session.
-    const double mx = Median(withWindow), mb = Median(jotwellBare);
-    std::printf("minimal program with tray icon and one text window: median %.1f ms; "
-                "Jotwell / that: %.2f\n",
-                mx, mj / mx);
-    std::printf("Jotwell start-up without a session (tray only): median %.1f ms; "
-                "/ minimal: %.2f\n",
-                mb, mb / mm);
+    std::printf("(medians of %d runs; ratios against the bare program; goal at most 1.30)\n", runs);
     return 0;
 }

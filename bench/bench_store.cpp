@@ -13,6 +13,8 @@
 // grows) and at its end; the rows in between are written with the store's own
 // statements, without the lookups, so that the file has the same layout.
 // --full creates every topic through the store (for small counts).
+// After the steady figures: the first and second lookup after opening and the
+// quit, with and without the topic cache, next to the reference.
 #include "store/NotesStore.h"
 
 #include <QCoreApplication>
@@ -268,6 +270,17 @@ struct TReference {
         sqlite3_reset(List);
         return lines.size();
     }
+    // The closing tidy written by hand: the namespaces no topic refers to go,
+    // then the commit.
+    void Quit() {
+        sqlite3_finalize(Lookup);
+        sqlite3_finalize(List);
+        Exec(Db, "DELETE FROM namespace WHERE id NOT IN (SELECT namespace FROM topic WHERE "
+                 "namespace IS NOT NULL);");
+        Exec(Db, "COMMIT;");
+        sqlite3_close(Db);
+        Db = nullptr;
+    }
     void Checkpoint(int n) {
         const QByteArray sql =
             "INSERT OR REPLACE INTO meta_value (name, content) VALUES('SESSION', '" +
@@ -383,6 +396,54 @@ int main(int argc, char **argv) {
         closeStore.push_back(Seconds([&] { store.reset(); }));
     }
 
+    // What a user waits for after a start: the first and the second lookup
+    // (the first of a run reads its row, the second reads the whole table
+    // into memory unless the topic cache holds it), and the quit, which
+    // tidies the namespaces from the topics. With the cache that the previous
+    // clean quit wrote, and without one; the hand-written reference does the
+    // same lookups and tidying with SQL on its own file.
+    const QString cacheFile = dir.filePath(QStringLiteral("store.topics"));
+    TNotesStore(storePath, cacheFile).Close(); // the first cache
+    std::vector<double> firstNo, secondNo, quitNo, firstCache, secondCache, quitCache, firstRef,
+        secondRef, quitRef;
+    for (int r = 0; r + 1 < Repeats; r += 2) {
+        const auto lookups = [&](TNotesStore &s, std::vector<double> &first,
+                                 std::vector<double> &second) {
+            for (std::vector<double> *times : {&first, &second}) {
+                const int i = sample[size_t(r) + (times == &first ? 0 : 1)];
+                times->push_back(Seconds([&] {
+                    bool create = false;
+                    if (s.GetTopicID(NamespaceOf(i), TitleOf(i), create) != i + 1)
+                        std::exit(6);
+                }));
+            }
+        };
+        {
+            TNotesStore withoutCache(storePath);
+            lookups(withoutCache, firstNo, secondNo);
+            quitNo.push_back(Seconds([&] { withoutCache.Close(); }));
+        }
+        // The cache of the previous quit is stale now: a quit with it writes
+        // it afresh, not timed.
+        TNotesStore(storePath, cacheFile).Close();
+        {
+            TNotesStore withCache(storePath, cacheFile);
+            if (!withCache.TopicCacheInUse())
+                std::exit(7);
+            lookups(withCache, firstCache, secondCache);
+            quitCache.push_back(Seconds([&] { withCache.Close(); }));
+        }
+        reference.Open(referencePath);
+        for (std::vector<double> *times : {&firstRef, &secondRef}) {
+            const int i = sample[size_t(r) + (times == &firstRef ? 0 : 1)];
+            times->push_back(Seconds([&] {
+                if (reference.FindTopic(i) != i + 1)
+                    std::exit(8);
+            }));
+        }
+        quitRef.push_back(Seconds([&] { reference.Quit(); }));
+    }
+
     std::printf("%-40s %11s %11s %7s %11s %7s\n", "median", "store", "reference", "ratio",
                 "ref. on", "ratio");
     std::printf("%-40s %11s %11s %7s %11s %7s\n", "", "", "", "", "store file", "");
@@ -405,6 +466,16 @@ int main(int argc, char **argv) {
     pairRow("Checkpoint after one small change", checkpointStore, checkpointReference);
     pairRow("open the file", openStore, openReference);
     std::printf("%-40s %9.3fms\n", "close (drops unused namespaces)", ms(Median(closeStore)));
+    std::printf("%-40s %11s %11s %11s\n", "after opening (median)", "no cache", "with cache",
+                "reference");
+    const auto threeRow = [&](const char *name, const std::vector<double> &a,
+                              const std::vector<double> &b, const std::vector<double> &c) {
+        std::printf("%-40s %9.3fms %9.3fms %9.3fms\n", name, ms(Median(a)), ms(Median(b)),
+                    ms(Median(c)));
+    };
+    threeRow("first lookup", firstNo, firstCache, firstRef);
+    threeRow("second lookup", secondNo, secondCache, secondRef);
+    threeRow("quit (tidy namespaces, commit)", quitNo, quitCache, quitRef);
     std::printf("%-40s %9.1fMB %9.1fMB\n", "file size", QFileInfo(storePath).size() / 1e6,
                 QFileInfo(referencePath).size() / 1e6);
     std::printf("ratio: store time / reference time; for creation: reference rate / store rate\n");

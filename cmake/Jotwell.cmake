@@ -18,11 +18,12 @@ if(JOTWELL_SANITIZE)
   target_link_options(jotwell_options INTERFACE ${jotwell_sanitizer_flags})
 endif()
 
-# The environment every test runs in: no display, a runtime folder of its own
-# and, in a sanitizer build, sanitizers that fail the test at the first fault
+# The environment every test runs in: no display, a runtime folder and a cache
+# folder of its own (the program keeps caches there) and, in a sanitizer build, sanitizers that fail the test at the first fault
 # (leaks included) with a stack trace.
 set(JOTWELL_TEST_ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+  "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+  "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache")
 if(JOTWELL_SANITIZE)
   list(APPEND JOTWELL_TEST_ENVIRONMENT
     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -117,8 +118,11 @@ void TNamespaceVisualizer::AddTopic(const QString &ns, const QString &title) {
         return; // a title equal but for letter case is listed already
     // Only this namespace's widest title can change, and only to this one.
     const auto it = FWidest.find(ns.toCaseFolded());
-    if (it != FWidest.end())
-        it.value() = std::max(it.value(), Measure(OverviewShownText(title)));
+    if (it != FWidest.end()) {
+        const int width = Measure(OverviewShownText(title));
+        it->Lower = std::max(it->Lower, width);
+        it->Upper = std::max(it->Upper, width);
+    }
     FLayoutStale = true;
 }
 
@@ -143,8 +147,8 @@ void TNamespaceVisualizer::RemoveTopic(const QString &ns, const QString &title) 
     // the title that went.
     const QString key = ns.toCaseFolded();
     const auto it = FWidest.constFind(key);
-    if (!entry ||
-        (it != FWidest.constEnd() && FMetrics->horizontalAdvance(OverviewShownText(listed)) >= *it))
+    if (!entry || (it != FWidest.constEnd() &&
+                   FMetrics->horizontalAdvance(OverviewShownText(listed)) >= it->Lower))
         FWidest.remove(key);
     FLayoutStale = true;
 }
@@ -154,6 +158,7 @@ void TNamespaceVisualizer::SetPageFont(const QFont &font) {
     FHeadingFont = font;
     FHeadingFont.setBold(true);
     FMetrics.emplace(font);
+    FCharWidths.clear();
     FWidest.clear();
     FLayoutStale = true;
     setFont(font);
@@ -189,6 +194,47 @@ int TNamespaceVisualizer::WidestOf(const QStringList &titles) {
     return widest;
 }
 
+int TNamespaceVisualizer::UpperWidth(const QString &shown) {
+    if (!Latin1Only(shown))
+        return -1;
+    if (FCharWidths.isEmpty()) {
+        const QFontMetricsF metrics(FPageFont);
+        FCharWidths.reserve(0x100);
+        for (int c = 0; c < 0x100; ++c)
+            FCharWidths.append(metrics.horizontalAdvance(QChar(c)));
+    }
+    qreal sum = 0;
+    for (const QChar c : shown)
+        sum += FCharWidths.at(c.unicode());
+    // Shaping a whole text moves its characters by kerning and rounding only:
+    // a small allowance over the sum of their widths bounds it.
+    return int(std::ceil(sum * 1.02)) + 2;
+}
+
+TNamespaceVisualizer::TWidest TNamespaceVisualizer::BoundsOf(const QStringList &titles) {
+    // Every title's bound, and one measurement: the title that may be widest.
+    TWidest bounds;
+    qsizetype likeliest = -1;
+    int likeliestBound = -1;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const QString shown = OverviewShownText(titles.at(i));
+        int bound = UpperWidth(shown);
+        if (bound < 0) {
+            bound = Measure(shown);
+            bounds.Lower = std::max(bounds.Lower, bound);
+        }
+        bounds.Upper = std::max(bounds.Upper, bound);
+        if (bound > likeliestBound) {
+            likeliestBound = bound;
+            likeliest = i;
+        }
+    }
+    if (likeliest >= 0)
+        bounds.Lower = std::max(bounds.Lower, Measure(OverviewShownText(titles.at(likeliest))));
+    bounds.Upper = std::max(bounds.Upper, bounds.Lower);
+    return bounds;
+}
+
 int TNamespaceVisualizer::LineHeight() const {
     return std::max(FMetrics->height(), QFontMetrics(FHeadingFont).height());
 }
@@ -200,15 +246,30 @@ int TNamespaceVisualizer::TextInset() const {
 void TNamespaceVisualizer::Layout() {
     EnsureModel();
     const auto &entries = FModel.Namespaces();
-    int widest = 0;
+    // The columns follow from the widest title of all. Bounds of each
+    // namespace's widest settle them without measuring every title, unless a
+    // column boundary falls between the bounds: then the namespaces that may
+    // hold the widest are measured in full.
+    int lower = 0;
+    int upper = 0;
     for (const auto &entry : entries) {
         const QString key = entry.Name.toCaseFolded();
-        auto it = FWidest.constFind(key);
-        if (it == FWidest.constEnd())
-            it = FWidest.insert(key, WidestOf(entry.Titles));
-        widest = std::max(widest, *it);
+        auto it = FWidest.find(key);
+        if (it == FWidest.end())
+            it = FWidest.insert(key, BoundsOf(entry.Titles));
+        lower = std::max(lower, it->Lower);
+        upper = std::max(upper, it->Upper);
     }
-    FColumns = OverviewColumnCount(width(), widest);
+    if (OverviewColumnCount(width(), lower) != OverviewColumnCount(width(), upper)) {
+        for (const auto &entry : entries) {
+            TWidest &bounds = FWidest[entry.Name.toCaseFolded()];
+            if (bounds.Upper > lower && bounds.Lower != bounds.Upper) {
+                bounds.Lower = bounds.Upper = WidestOf(entry.Titles);
+                lower = std::max(lower, bounds.Lower);
+            }
+        }
+    }
+    FColumns = OverviewColumnCount(width(), lower);
 
     // The page's order: by name (names are unique ignoring letter case).
     QList<qsizetype> order(entries.size());

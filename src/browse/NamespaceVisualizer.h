@@ -101,8 +101,20 @@ private:
     QFont FHeadingFont;
     // Made once: making metrics costs more than measuring a short title.
     std::optional<QFontMetrics> FMetrics;
-    // The widest shown title of each namespace, by case-folded name.
-    QHash<QString, int> FWidest;
+    // What is known of the widest shown title of each namespace, by
+    // case-folded name: the measured width of one of its titles, and a width
+    // none of them exceeds (equal once the widest is measured).
+    struct TWidest {
+        int Lower = 0;
+        int Upper = 0;
+    };
+    QHash<QString, TWidest> FWidest;
+    TWidest BoundsOf(const QStringList &titles);
+    // A width the shown text does not exceed, from its characters' widths;
+    // -1 when it must be measured (characters the font may borrow).
+    int UpperWidth(const QString &shown);
+    // The advances of the characters below U+0100, read when first needed.
+    QList<qreal> FCharWidths;
     QList<TBox> FBoxes;
     // The top of each row in the whole area, and the area's height.
     QList<int> FRowTops;

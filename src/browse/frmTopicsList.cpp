@@ -165,6 +165,7 @@ void TfrmTopicsList::StoreEvent(const TStoreEvent &event) {
         }
         break;
     case TStoreEvent::TKind::DeleteTopic:
+    case TStoreEvent::TKind::RenameTopic:
         // Which of two topics of one name went is not said: read them again.
         FTopics.Invalidate();
         break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/JotwellApp.h"
 
+#include "shell/FirstPaintReport.h"
 #include "shell/SignalQuit.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmMain.h"
@@ -37,6 +38,7 @@ int RunJotwell(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("example.jotwell.Jotwell"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(JotwellIcon());
+    ReportFirstTopicWindowPaint();
 
     // The settings are loaded before any window exists. A file that exists but
     // cannot be read is reported and left alone: writing defaults over it

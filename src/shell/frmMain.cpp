@@ -27,6 +27,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/SettingKeys.h"
 #include "store/Settings.h"
+#include "store/TopicCache.h"
 #include "store/Utils.h"
 #include "topic/OpenReference.h"
 #include "topic/Session.h"
@@ -230,10 +231,11 @@ TfrmMain::TStartup TfrmMain::FormCreate() {
         LogMessage(QStringLiteral("========= Jotwell starting up ========="));
         resize(0, 0);
 
-        // The About box's news goes out now (unless the user turned that off);
-        // the box itself waits until opened.
-        FNews = new TNewsRequest(
-            TfrmAbout::FetchNewsAtStartup() ? TfrmAbout::NewsAddress() : QUrl(), this);
+        // The About box's news goes out once the first windows are on screen
+        // (unless the user turned that off): the network layer and its
+        // plugins load then, not before the first paint. Opening the box
+        // sooner sends it at once.
+        QTimer::singleShot(NewsDelayMs, this, [this] { guarded([this] { StartNewsRequest(); }); });
 
         std::optional<ESQLiteException> damage;
         try {
@@ -336,7 +338,8 @@ void TfrmMain::OpenStore() {
     }
     // A second program on the same file would lose its work at its commit.
     auto lock = std::make_unique<TDatabaseLock>(FDatabasePath);
-    FStore = std::make_unique<TNotesStore>(FDatabasePath);
+    // The topic cache spares start-up and quit a read of the whole topic table.
+    FStore = std::make_unique<TNotesStore>(FDatabasePath, TTopicCache::FileFor(FDatabasePath));
     FDatabaseLock = std::move(lock);
     FStoreOpened = true;
     // The views that show what the store holds subscribe to its events
@@ -908,7 +911,14 @@ void TfrmMain::aSettingsExecute() {
     frmSettings()->exec();
 }
 
+void TfrmMain::StartNewsRequest() {
+    if (!FNews)
+        FNews = new TNewsRequest(
+            TfrmAbout::FetchNewsAtStartup() ? TfrmAbout::NewsAddress() : QUrl(), this);
+}
+
 TfrmAbout *TfrmMain::frmAbout() {
+    StartNewsRequest();
     if (!FAbout && FNews) {
         FAbout = new TfrmAbout(FNews, this);
         FAbout->OnReleaseNotes = [this] { aReleaseNotes->trigger(); };

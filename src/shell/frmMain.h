@@ -86,9 +86,11 @@ public:
     TNotesStore *Store() const { return FStore.get(); }
     TfrmLog *frmLog() const { return FLogWindow; }
     // The About box, made when first needed; the news it shows is fetched from
-    // start-up on.
+    // a second after start-up on (or when the box is made, if sooner).
     TfrmAbout *frmAbout();
     TNewsRequest *NewsRequest() const { return FNews; }
+    void StartNewsRequest();
+    static constexpr int NewsDelayMs = 1000;
     // The settings dialog, created after the main form and kept for the run.
     TfrmSettings *frmSettings();
     QString DatabasePath() const { return FDatabasePath; }

@@ -3,6 +3,7 @@
 
 #include "Product.h"
 #include "store/SQLiteDatabase.h"
+#include "store/TopicCache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -42,7 +44,9 @@ qint32 NextIdAfter(TSQLiteDatabase &db, const QString &sql) {
 // number (a character outside digits, signs, points, blanks and the letters of
 // exponents, "inf" and "nan") are looked up here; they are stored as text and
 // compared byte for byte. The index holds every row whose title is text and
-// whose namespace is an integer, by ascending id (the table's order). Writes of
+// whose namespace is an integer, by ascending id (the table's order), and the
+// namespace of every row whose namespace is an integer (what the closing tidy
+// of the namespaces needs, once the index holds the whole table). Writes of
 // this store keep it current; a change committed by another connection (PRAGMA
 // data_version) has it read again.
 struct TNotesStore::TTopicIndex {
@@ -53,13 +57,29 @@ struct TNotesStore::TTopicIndex {
     std::optional<QSet<QByteArray>> Titles;
     QHash<TKey, QList<int>> Ids;
     QHash<int, TKey> KeyOf;
+    QHash<int, qint64> NamespaceOf;
+    // The titles, as text, of the rows with an integer namespace whose title
+    // is not stored as text (a number, a blob, NULL as empty).
+    QHash<int, QByteArray> OtherTitles;
+    // Read from the topic cache rather than from the table.
+    bool FromCache = false;
 
     bool Covers(const QByteArray &title) const { return !Titles || Titles->contains(title); }
+    void Reserve(qsizetype rows) {
+        Ids.reserve(rows);
+        KeyOf.reserve(rows);
+        NamespaceOf.reserve(rows);
+    }
     void AddRow(const TSQLiteStatement &row) {
         using T = TSQLiteStatement::TColumnType;
-        if (row.ColumnType(0) == T::Integer && row.ColumnType(1) == T::Integer &&
-            row.ColumnType(2) == T::Text)
-            Add(int(row.ColumnInteger(0)), {row.ColumnInteger(1), row.ColumnText(2)});
+        if (row.ColumnType(0) != T::Integer || row.ColumnType(1) != T::Integer)
+            return;
+        const int id = int(row.ColumnInteger(0));
+        NamespaceOf.insert(id, row.ColumnInteger(1));
+        if (row.ColumnType(2) == T::Text)
+            Add(id, {row.ColumnInteger(1), row.ColumnText(2)});
+        else
+            OtherTitles.insert(id, row.ColumnText(2));
     }
 
     void Add(int id, const TKey &key) {
@@ -68,6 +88,8 @@ struct TNotesStore::TTopicIndex {
         KeyOf.insert(id, key);
     }
     void Remove(int id) {
+        NamespaceOf.remove(id);
+        OtherTitles.remove(id);
         const auto it = KeyOf.constFind(id);
         if (it == KeyOf.constEnd())
             return;
@@ -142,6 +164,7 @@ template <class F> auto TNotesStore::GuardTransaction(F &&body) -> decltype(body
         if (!FDatabase->IsOpen() || FDatabase->IsTransactionOpen())
             throw;
         FTopicIndex.reset();
+        FPendingTopicCache.clear();
         FDatabase->BeginTransaction();
         const QString detail = QString::fromUtf8(e.what());
         // A write-back that fails the same way is not written back again from
@@ -186,7 +209,23 @@ void TNotesStore::Notify(TStoreEvent::TKind kind, const QString &title, const QS
     // The row is written by now: a listener that fails (a view re-reading
     // the store) must not turn the operation into a failure, nor keep the
     // other listeners from hearing of it.
-    FEvents.Deliver({kind, title, ns, id, content}, [this](const std::exception &e) {
+    FEvents.Deliver({kind, title, ns, id, content, {}, {}}, [this](const std::exception &e) {
+        if (OnShowMessage)
+            OnShowMessage(QString::fromUtf8(e.what()));
+        else
+            qWarning("A listener of the notes store failed: %s", e.what());
+    });
+}
+
+void TNotesStore::NotifyRename(const QString &oldNs, const QString &oldTitle, const QString &ns,
+                               const QString &title) {
+    TStoreEvent event;
+    event.Kind = TStoreEvent::TKind::RenameTopic;
+    event.Title = title;
+    event.Namespace = ns;
+    event.OldTitle = oldTitle;
+    event.OldNamespace = oldNs;
+    FEvents.Deliver(event, [this](const std::exception &e) {
         if (OnShowMessage)
             OnShowMessage(QString::fromUtf8(e.what()));
         else
@@ -210,15 +249,22 @@ bool TNotesStore::TopicIndexUsable() {
 std::optional<int> TNotesStore::FindTopicID(qint64 namespaceId, const QString &title) {
     const QByteArray bytes = title.toUtf8();
     const bool indexable = !MayReadAsNumber(title) && TopicIndexUsable();
+    // The cache read at opening answers the first lookups straight from its
+    // rows (a pass over them costs a millisecond or two at 100,000 topics);
+    // once they repeat, its rows are read into the index.
+    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && PendingTopicCacheUsable()) {
+        if (++FPendingTopicCacheLookups <= 8) {
+            if (const std::optional<qint32> id =
+                    TTopicCache::Find(FPendingTopicCache, namespaceId, bytes))
+                return int(*id);
+            return std::nullopt;
+        }
+        TakeTopicCache();
+    }
     // The first lookup of a run reads the one row it needs; the whole table is
     // indexed from the second on, unless the index already covers the title.
-    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && ++FTopicLookups >= 2) {
-        auto index = std::make_unique<TTopicIndex>();
-        index->DataVersion = DataVersion(*FDatabase);
-        FDatabase->ForEachRow(QStringLiteral("SELECT id, namespace, title FROM topic"), {},
-                              [&](const TSQLiteStatement &row) { index->AddRow(row); });
-        FTopicIndex = std::move(index);
-    }
+    if (indexable && !(FTopicIndex && FTopicIndex->Covers(bytes)) && ++FTopicLookups >= 2)
+        FTopicIndex = ScanTopicTable();
     if (!indexable || !FTopicIndex || !FTopicIndex->Covers(bytes)) {
         TSQLiteTable found = FDatabase->QueryFirstRow(
             QStringLiteral("SELECT id FROM topic WHERE title = ? AND namespace = ?"),
@@ -245,34 +291,130 @@ void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
         }
         if (values.isEmpty() || values.size() > 500 || !TopicIndexUsable() || FTopicIndex)
             return;
-        QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
-        sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
         auto index = std::make_unique<TTopicIndex>();
         index->DataVersion = DataVersion(*FDatabase);
         index->Titles = wanted;
+        if (PendingTopicCacheUsable()) {
+            // The titles' rows from the cache, which stays for the lookups of
+            // other titles.
+            index->FromCache = true;
+            TTopicCache::Rows(FPendingTopicCache, nullptr,
+                              [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                                  if (isText && wanted.contains(title.toByteArray()))
+                                      index->Add(id, {ns, title.toByteArray()});
+                              });
+            FTopicIndex = std::move(index);
+            return;
+        }
+        ++FTopicTableScans;
+        QString sql = QStringLiteral("SELECT id, namespace, title FROM topic WHERE title IN (?");
+        sql += QStringLiteral(",?").repeated(values.size() - 1) + QLatin1Char(')');
         FDatabase->ForEachRow(sql, values,
                               [&](const TSQLiteStatement &row) { index->AddRow(row); });
         FTopicIndex = std::move(index);
     });
 }
 
+std::unique_ptr<TNotesStore::TTopicIndex> TNotesStore::ScanTopicTable() {
+    ++FTopicTableScans;
+    auto index = std::make_unique<TTopicIndex>();
+    index->DataVersion = DataVersion(*FDatabase);
+    FDatabase->ForEachRow(QStringLiteral("SELECT id, namespace, title FROM topic"), {},
+                          [&](const TSQLiteStatement &row) { index->AddRow(row); });
+    return index;
+}
+
+void TNotesStore::LoadTopicCache(const QString &fileName) {
+    // The file's identity before and after the transaction has begun reading:
+    // a commit by another connection in between would be missed by the data
+    // version the cache is checked against later.
+    const std::optional<TDatabaseIdentity> before = TDatabaseIdentity::Of(fileName);
+    if (!before)
+        return;
+    QByteArray contents = TTopicCache::ReadIfCurrent(FTopicCacheFile, *before);
+    if (contents.isEmpty())
+        return;
+    const qint64 version = DataVersion(*FDatabase);
+    if (TDatabaseIdentity::Of(fileName) != before)
+        return;
+    FPendingTopicCache = std::move(contents);
+    FPendingTopicCacheVersion = version;
+}
+
+bool TNotesStore::PendingTopicCacheUsable() {
+    if (FPendingTopicCache.isEmpty())
+        return false;
+    // Another connection's commit since opening, or a lost transaction, make
+    // the cache no longer the table; damaged contents are no cache at all.
+    if (!FDatabase->IsTransactionOpen() || DataVersion(*FDatabase) != FPendingTopicCacheVersion ||
+        (!FPendingTopicCacheChecked && !TTopicCache::Check(FPendingTopicCache))) {
+        FPendingTopicCache.clear();
+        return false;
+    }
+    FPendingTopicCacheChecked = true;
+    return true;
+}
+
+void TNotesStore::TakeTopicCache() {
+    if (!PendingTopicCacheUsable())
+        return;
+    const QByteArray contents = std::exchange(FPendingTopicCache, QByteArray());
+    // An index of a few titles read from the cache gives way to the whole.
+    if (FTopicIndex && !FTopicIndex->Titles)
+        return;
+    auto index = std::make_unique<TTopicIndex>();
+    index->DataVersion = FPendingTopicCacheVersion;
+    index->FromCache = true;
+    index->Reserve(qsizetype(contents.size() / 32));
+    TTopicCache::Rows(contents, nullptr,
+                      [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                          index->NamespaceOf.insert(id, ns);
+                          if (isText)
+                              index->Add(id, {ns, title.toByteArray()});
+                          else
+                              index->OtherTitles.insert(id, title.toByteArray());
+                      });
+    FTopicIndex = std::move(index);
+}
+
+bool TNotesStore::TopicCacheInUse() const {
+    return !FPendingTopicCache.isEmpty() || (FTopicIndex && FTopicIndex->FromCache);
+}
+
 void TNotesStore::TopicRowWritten(int topicId, qint64 namespaceId, const QString &title) {
+    // A cache not yet read must see the write too.
+    TakeTopicCache();
     if (!FTopicIndex)
         return;
     FTopicIndex->Remove(topicId);
+    FTopicIndex->NamespaceOf.insert(topicId, namespaceId);
     // A title that may read as a number may be stored as one: such rows are
     // never looked up through the index.
     const QByteArray bytes = title.toUtf8();
-    if (!MayReadAsNumber(title) && FTopicIndex->Covers(bytes))
-        FTopicIndex->Add(topicId, {namespaceId, bytes});
+    if (!MayReadAsNumber(title)) {
+        if (FTopicIndex->Covers(bytes))
+            FTopicIndex->Add(topicId, {namespaceId, bytes});
+    } else if (!FTopicIndex->Titles) {
+        // The whole table's index keeps every row's title as stored: read it
+        // back (a title that reads as a number is stored as that number).
+        FDatabase->ForEachRow(QStringLiteral("SELECT title FROM topic WHERE id = ?"),
+                              {qint64(topicId)}, [&](const TSQLiteStatement &row) {
+                                  if (row.ColumnType(0) == TSQLiteStatement::TColumnType::Text)
+                                      FTopicIndex->Add(topicId, {namespaceId, row.ColumnText(0)});
+                                  else
+                                      FTopicIndex->OtherTitles.insert(topicId, row.ColumnText(0));
+                              });
+    }
 }
 
 void TNotesStore::TopicRowDeleted(int topicId) {
+    TakeTopicCache();
     if (FTopicIndex)
         FTopicIndex->Remove(topicId);
 }
 
-TNotesStore::TNotesStore(const QString &fileName) {
+TNotesStore::TNotesStore(const QString &fileName, const QString &topicCacheFile)
+    : FTopicCacheFile(topicCacheFile) {
     try {
         Open(fileName);
     } catch (const ESQLiteException &e) {
@@ -305,6 +447,8 @@ void TNotesStore::Open(const QString &fileName) {
     FNextTagID = NextIdAfter(*db, QStringLiteral("SELECT id FROM tag ORDER BY id DESC LIMIT 1"));
     db->BeginTransaction();
     FDatabase = std::move(db);
+    if (!FTopicCacheFile.isEmpty() && existed)
+        LoadTopicCache(fileName);
 }
 
 TNotesStore::~TNotesStore() {
@@ -319,10 +463,48 @@ TNotesStore::~TNotesStore() {
     FDatabase->Close();
 }
 
-void TNotesStore::DropUnusedNamespacesAndCommit() {
+void TNotesStore::DropUnusedNamespacesAndCommit(TTopicCache *cache) {
     // The tidying reads the whole topic table: on a file known to be damaged
     // it would only fail the commit, and it can wait.
-    if (!FDamageSeen) {
+    if (!FDamageSeen && cache) {
+        // The namespaces no topic row refers to, found from the cache read at
+        // opening when no topic has been written since, else from the
+        // in-memory index (read from the cache or from the table, or now).
+        QSet<qint64> used;
+        const bool unchanged = TopicIndexUsable() && PendingTopicCacheUsable();
+        if (unchanged) {
+            TTopicCache::Rows(FPendingTopicCache, nullptr,
+                              [&](qint32, qint64 ns, QByteArrayView, bool) { used.insert(ns); });
+            cache->AddTopicsOf(FPendingTopicCache);
+        } else {
+            TakeTopicCache();
+            if (!TopicIndexUsable() || !FTopicIndex || FTopicIndex->Titles)
+                FTopicIndex = ScanTopicTable();
+            for (const qint64 ns : std::as_const(FTopicIndex->NamespaceOf))
+                used.insert(ns);
+        }
+        QList<std::pair<qint64, QByteArray>> namespaces;
+        FDatabase->ForEachRow(QStringLiteral("SELECT id, title FROM namespace"), {},
+                              [&](const TSQLiteStatement &row) {
+                                  namespaces.append({row.ColumnInteger(0), row.ColumnText(1)});
+                              });
+        for (const auto &[id, title] : std::as_const(namespaces)) {
+            if (used.contains(id))
+                cache->AddNamespace(id, title);
+            else
+                FDatabase->Execute(QStringLiteral("DELETE FROM namespace WHERE id = ?"), {id});
+        }
+        if (!unchanged) {
+            const TTopicIndex &index = *FTopicIndex;
+            for (auto it = index.NamespaceOf.cbegin(); it != index.NamespaceOf.cend(); ++it) {
+                const auto key = index.KeyOf.constFind(it.key());
+                if (key != index.KeyOf.cend())
+                    cache->AddTopic(it.key(), it.value(), key->second, true);
+                else
+                    cache->AddTopic(it.key(), it.value(), index.OtherTitles.value(it.key()), false);
+            }
+        }
+    } else if (!FDamageSeen) {
         TSQLiteTable unused = FDatabase->Query(QStringLiteral(
             "select id from namespace except select distinct namespace.id from namespace join "
             "topic where namespace.id = topic.namespace;"));
@@ -338,19 +520,31 @@ void TNotesStore::Close() {
         return;
     // A commit that fails leaves the store open with its transaction, so that
     // a later Close can still make the changes durable.
+    // The topic cache is written once the file is closed as it will stay:
+    // its identity is the one the next start checks.
+    std::optional<TTopicCache> cache;
+    if (!FTopicCacheFile.isEmpty())
+        cache.emplace();
     try {
-        Guard([&] { DropUnusedNamespacesAndCommit(); });
+        Guard([&] { DropUnusedNamespacesAndCommit(cache ? &*cache : nullptr); });
     } catch (const ESQLiteException &e) {
         // The tidying met the damage first: commit without it.
         if (!e.IsDamagedFile())
             throw;
+        cache.reset();
         Guard([&] { DropUnusedNamespacesAndCommit(); });
     }
+    const QString fileName = FDatabase->FileName();
     FDatabase->Close();
+    if (cache && !FDamageSeen) {
+        if (const std::optional<TDatabaseIdentity> identity = TDatabaseIdentity::Of(fileName))
+            cache->Write(FTopicCacheFile, *identity);
+    }
 }
 
 void TNotesStore::CloseWithoutSaving() {
     FTopicIndex.reset();
+    FPendingTopicCache.clear();
     FDatabase->Close(); // rolls the open transaction back
 }
 
@@ -502,6 +696,24 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
                             const QByteArray &content, const TTopicPos &pos) {
     Guard([&] {
         const int namespaceId = GetNamespaceID(ns);
+        // The row as it is: a save under another title or namespace is a
+        // rename. The title is compared as the column stores the new one (a
+        // title that reads as a number is stored as that number).
+        std::optional<std::pair<QString, QString>> renamedFrom;
+        bool existed = false;
+        {
+            TSQLiteTable old = FDatabase->Query(
+                QStringLiteral("SELECT topic.title = ? AS same, topic.namespace AS nsid, "
+                               "topic.title AS title, namespace.title AS ns FROM topic LEFT JOIN "
+                               "namespace ON namespace.id = topic.namespace WHERE topic.id = ?"),
+                {title, qint64(topicId)});
+            existed = old.RowCount() > 0;
+            if (existed &&
+                (old.FieldAsString(QStringLiteral("same")) != u"1" ||
+                 old.FieldAsString(QStringLiteral("nsid")) != QString::number(namespaceId)))
+                renamedFrom.emplace(old.FieldAsString(QStringLiteral("ns")),
+                                    old.FieldAsString(QStringLiteral("title")));
+        }
         const QString sql =
             QStringLiteral("INSERT OR REPLACE INTO topic (content, namespace, title, "
                            "x, y, w, h, id) VALUES(?, ?,?,?,?,?,?,?)");
@@ -510,10 +722,15 @@ void TNotesStore::SaveTopic(int topicId, const QString &ns, const QString &title
             FDatabase->ExecuteWithBlob(sql, {content, nsId, title, x, y, w, h, id});
         else // an empty text value, never an empty blob
             FDatabase->Execute(sql, {QStringLiteral(""), nsId, title, x, y, w, h, id});
-        TopicRowWritten(topicId, nsId, title);
+        // A row saved under its own title and namespace leaves the lookups as
+        // they were (and the topic cache as read at opening).
+        if (!existed || renamedFrom)
+            TopicRowWritten(topicId, nsId, title);
         // A row written back by id after a rollback never gets its id handed
         // out again.
         FNextTopicID = std::max(FNextTopicID, topicId + 1);
+        if (renamedFrom)
+            NotifyRename(renamedFrom->first, renamedFrom->second, ns, title);
         Notify(TStoreEvent::TKind::SaveTopic, title, ns, topicId, content);
     });
 }
@@ -591,9 +808,20 @@ std::optional<QStringList> TNotesStore::ListTags(int topicId) {
 
 namespace {
 void SortTitleIdLines(QStringList &lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    // Comparing without regard to case folds every character of both texts
+    // at each comparison: fold each line once and compare the folded texts,
+    // which orders them the same way.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.emplace_back(lines.at(i).toCaseFolded(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(lines[key.second]));
+    lines = std::move(sorted);
 }
 } // namespace
 
@@ -624,16 +852,49 @@ QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
         }
         SortTitleIdLines(nsLines);
 
-        // Row by row: a table of 100,000 topics is not held in memory twice.
         QHash<qint64, QStringList> linesOf;
-        FDatabase->ForEachRow(QStringLiteral("SELECT id, title, namespace FROM topic"), {},
-                              [&](const TSQLiteStatement &row) {
-                                  if (row.ColumnIsNull(2))
-                                      return;
-                                  linesOf[row.ColumnText(2).toLongLong()].append(
-                                      QString::fromUtf8(row.ColumnText(1)) + QLatin1Char('=') +
-                                      QString::fromUtf8(row.ColumnText(0)));
+        // The cache read at opening, or the index of the whole table, holds
+        // every row with an integer namespace, and the title of each as text:
+        // the rows come from memory in table order. Rows whose namespace is
+        // text or a blob read as namespace 0, which they can then only be
+        // listed under when a namespace has that id: the table is read then.
+        QHash<qint64, std::vector<std::pair<int, QByteArray>>> rowsOf;
+        const bool fromCache =
+            !idOfTitle.values().contains(0) && TopicIndexUsable() && PendingTopicCacheUsable();
+        const bool fromIndex = !fromCache && !idOfTitle.values().contains(0) &&
+                               TopicIndexUsable() && FTopicIndex && !FTopicIndex->Titles;
+        if (fromCache) {
+            TTopicCache::Rows(FPendingTopicCache, nullptr,
+                              [&](qint32 id, qint64 ns, QByteArrayView title, bool) {
+                                  rowsOf[ns].emplace_back(id, title.toByteArray());
                               });
+        } else if (fromIndex) {
+            const TTopicIndex &index = *FTopicIndex;
+            for (auto it = index.NamespaceOf.cbegin(); it != index.NamespaceOf.cend(); ++it) {
+                const auto key = index.KeyOf.constFind(it.key());
+                rowsOf[it.value()].emplace_back(it.key(), key != index.KeyOf.cend()
+                                                              ? key->second
+                                                              : index.OtherTitles.value(it.key()));
+            }
+        } else {
+            // Row by row: a table of 100,000 topics is not held in memory twice.
+            FDatabase->ForEachRow(QStringLiteral("SELECT id, title, namespace FROM topic"), {},
+                                  [&](const TSQLiteStatement &row) {
+                                      if (row.ColumnIsNull(2))
+                                          return;
+                                      linesOf[row.ColumnText(2).toLongLong()].append(
+                                          QString::fromUtf8(row.ColumnText(1)) + QLatin1Char('=') +
+                                          QString::fromUtf8(row.ColumnText(0)));
+                                  });
+        }
+        for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
+            std::sort(it->begin(), it->end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
+            QStringList &lines = linesOf[it.key()];
+            lines.reserve(qsizetype(it->size()));
+            for (const auto &[id, title] : *it)
+                lines.append(QString::fromUtf8(title) + QLatin1Char('=') + QString::number(id));
+        }
 
         QList<TNamespaceTopics> result;
         for (const QString &line : std::as_const(nsLines)) {

@@ -13,6 +13,7 @@
 
 class TSQLiteDatabase;
 class TSQLiteTable;
+class TTopicCache;
 
 // The remembered window of a topic: left, top, width and height.
 struct TTopicPos {
@@ -26,8 +27,9 @@ struct TTopicPos {
 class TNotesStore {
 public:
     // Opens the file, creating it with the schema when it does not exist, and
-    // begins the transaction.
-    explicit TNotesStore(const QString &fileName);
+    // begins the transaction. With a topic cache file (TTopicCache), topics are
+    // found from it while it matches the file, and it is written at Close.
+    explicit TNotesStore(const QString &fileName, const QString &topicCacheFile = QString());
     // Drops the namespaces no topic uses, commits and closes. Errors cannot
     // leave a destructor; call Checkpoint() first to see them.
     virtual ~TNotesStore();
@@ -35,9 +37,10 @@ public:
     TNotesStore &operator=(const TNotesStore &) = delete;
 
     void Checkpoint();
-    // Drops the namespaces no topic uses, commits and closes the file. When
-    // the commit fails the error is raised and the store stays open with its
-    // transaction, so that nothing is lost and a later Close can succeed.
+    // Drops the namespaces no topic uses, commits and closes the file, then
+    // writes the topic cache (when the store has one) for the file as closed.
+    // When the commit fails the error is raised and the store stays open with
+    // its transaction, so that nothing is lost and a later Close can succeed.
     void Close();
     bool IsOpen() const;
     // Closes the file without committing: everything written since the last
@@ -88,12 +91,21 @@ public:
     // cost no pass of their own. Changes nothing that is stored.
     void PrefetchTopicTitles(const QStringList &titles);
 
+    // True while lookups are served from the topic cache read at opening (or
+    // will be at the first one); false when there was none, it did not match
+    // the file or was damaged, or another connection has changed the file.
+    bool TopicCacheInUse() const;
+    // How many times the store has read the whole topic table to find topics
+    // or to tidy the namespaces: the work the topic cache saves.
+    int TopicTableScans() const { return FTopicTableScans; }
+
     // The text GetTopic(-1) reports through OnShowMessage.
     static QString InvalidTopicIdMessage();
 
-    // New topics, namespaces and tags, deleted topics and saved topics, told
-    // to every listener once the row is written. A listener that fails does not make
-    // the operation fail: its error goes to OnShowMessage.
+    // New topics, namespaces and tags, deleted topics, topics saved under
+    // another title or namespace, and saved topics, told to every listener
+    // once the row is written. A listener that fails does not make the
+    // operation fail: its error goes to OnShowMessage.
     TStoreEvents &Events() { return FEvents; }
     // Set by the program to show a message box.
     std::function<void(const QString &message)> OnShowMessage;
@@ -120,7 +132,18 @@ private:
     template <class F> auto GuardTransaction(F &&body) -> decltype(body());
     void Notify(TStoreEvent::TKind kind, const QString &title, const QString &ns = QString(),
                 qint64 id = -1, const QByteArray &content = QByteArray());
-    void DropUnusedNamespacesAndCommit();
+    void NotifyRename(const QString &oldNs, const QString &oldTitle, const QString &ns,
+                      const QString &title);
+    // With cache, the namespaces are tidied from the in-memory index of the
+    // topic table (read once if need be) and the rows to cache are collected.
+    void DropUnusedNamespacesAndCommit(TTopicCache *cache = nullptr);
+    void LoadTopicCache(const QString &fileName);
+    // Turns the topic cache read at opening into the in-memory index, once.
+    void TakeTopicCache();
+    // Whether the cache read at opening still is the table (checked whole the
+    // first time); drops it when not.
+    bool PendingTopicCacheUsable();
+    std::unique_ptr<TTopicIndex> ScanTopicTable();
     // The id of the first topic row (in table order) of that namespace id and
     // title: what "SELECT id FROM topic WHERE title = ? AND namespace = ?"
     // finds, from an in-memory index of the table once lookups repeat.
@@ -138,6 +161,14 @@ private:
     std::unique_ptr<TSQLiteDatabase> FDatabase;
     std::unique_ptr<TTopicIndex> FTopicIndex;
     int FTopicLookups = 0;
+    QString FTopicCacheFile;
+    // The cache file's contents, read at opening, until the first lookup or
+    // write needs them; and the data version they are current for.
+    QByteArray FPendingTopicCache;
+    qint64 FPendingTopicCacheVersion = 0;
+    bool FPendingTopicCacheChecked = false;
+    int FPendingTopicCacheLookups = 0;
+    int FTopicTableScans = 0;
     bool FWritingBack = false;
     int FGuardDepth = 0;
     // A damaged page was met: closing skips what would read the whole file.

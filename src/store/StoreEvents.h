@@ -11,20 +11,25 @@
 #include <memory>
 
 // What the store reports once a row is written: a topic, namespace or tag
-// made, a topic deleted, or a topic's row written by SaveTopic (its text,
-// title or namespace may have changed: a rename or move is a save under the
-// new name).
+// made, a topic deleted, a topic given another title or namespace, or a
+// topic's row written by SaveTopic (its text, title or namespace may have
+// changed: a rename or move is a save under the new name, told after the
+// rename).
 struct TStoreEvent {
-    enum class TKind { NewTopic, DeleteTopic, NewNamespace, NewTag, SaveTopic };
+    enum class TKind { NewTopic, DeleteTopic, NewNamespace, NewTag, SaveTopic, RenameTopic };
     TKind Kind = TKind::NewTopic;
     QString Title;
-    // The topic's namespace for NewTopic, DeleteTopic and SaveTopic; empty
-    // otherwise.
+    // The topic's namespace for NewTopic, DeleteTopic, SaveTopic and
+    // RenameTopic; empty otherwise.
     QString Namespace;
     // The topic's id for NewTopic, DeleteTopic and SaveTopic; -1 otherwise.
     qint64 Id = -1;
     // The content SaveTopic wrote (not committed yet when it is told).
     QByteArray Content;
+    // For RenameTopic, the title and namespace the topic had before (Title and
+    // Namespace are the new ones).
+    QString OldTitle;
+    QString OldNamespace;
 };
 
 // The listeners of one store's events. Any number of parts subscribe (the

@@ -121,9 +121,14 @@ void TFormatCommands::CreateActions() {
     Handle(aInsertChar, &TFormatCommands::aInsertCharExecute);
     Handle(aInsertImage, &TFormatCommands::aInsertImageExecute);
     Handle(aInsertSpecial, &TFormatCommands::aInsertSpecialExecute);
+}
 
-    OpenDialog = new QFileDialog(FWindow);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+QFileDialog *TFormatCommands::OpenDialog() {
+    if (!FOpenDialog) {
+        FOpenDialog = new QFileDialog(FWindow);
+        FOpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    }
+    return FOpenDialog;
 }
 
 void TFormatCommands::Handle(QAction *action, void (TFormatCommands::*handler)()) {
@@ -336,13 +341,14 @@ void TFormatCommands::aInsertCharExecute() {
 }
 
 void TFormatCommands::aInsertImageExecute() {
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setNameFilters(
+    QFileDialog *dialog = OpenDialog();
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilters(
         {QStringLiteral("Images (*.bmp *.gif *.jpg *.png)"), QStringLiteral("All Files (*)")});
-    if (OpenDialog->exec() != QDialog::Accepted || !FViewer)
+    if (dialog->exec() != QDialog::Accepted || !FViewer)
         return;
-    const QString path = OpenDialog->selectedFiles().value(0);
+    const QString path = dialog->selectedFiles().value(0);
     if (path.isEmpty())
         return;
     TPictureFile::Load(path).InsertInto(FViewer);
@@ -350,12 +356,13 @@ void TFormatCommands::aInsertImageExecute() {
 
 // The insert-object dialog: a file chooser; the chosen file is embedded.
 void TFormatCommands::aInsertSpecialExecute() {
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setNameFilters({QStringLiteral("All Files (*)")});
-    if (OpenDialog->exec() != QDialog::Accepted || !FViewer)
+    QFileDialog *dialog = OpenDialog();
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilters({QStringLiteral("All Files (*)")});
+    if (dialog->exec() != QDialog::Accepted || !FViewer)
         return;
-    const QString path = OpenDialog->selectedFiles().value(0);
+    const QString path = dialog->selectedFiles().value(0);
     if (!path.isEmpty())
         TEmbeddedFile::Insert(FViewer, path);
 }

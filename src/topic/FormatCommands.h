@@ -59,10 +59,12 @@ public:
     QToolButton *tbBulleted;
     QToolButton *tbCut;
     QToolButton *tbInsert;
-    // The open-file dialog of the picture command.
-    QFileDialog *OpenDialog;
+    // The open-file dialog of the picture and object commands, made when first
+    // needed: a file dialog lists and watches its folder as soon as it exists.
+    QFileDialog *OpenDialog();
 
 private:
+    QFileDialog *FOpenDialog = nullptr;
     void CreateActions();
     void CreateButtons(QToolBar *tbEdit);
     // Connects an action to its handler, run guarded on the current viewer.

@@ -648,6 +648,12 @@ void TfrmTopic::OverviewStoreEvent(const TStoreEvent &event) {
         FVisualizer->RemoveTopic(DisplayNamespace(event.Namespace), event.Title);
         FVisualizer->Render();
         break;
+    case TStoreEvent::TKind::RenameTopic:
+        // Only the two namespaces concerned change.
+        FVisualizer->RemoveTopic(DisplayNamespace(event.OldNamespace), event.OldTitle);
+        FVisualizer->AddTopic(DisplayNamespace(event.Namespace), event.Title);
+        FVisualizer->Render();
+        break;
     case TStoreEvent::TKind::NewNamespace:
     case TStoreEvent::TKind::NewTag:
     case TStoreEvent::TKind::SaveTopic:

@@ -171,6 +171,81 @@ private slots:
                  }).Columns);
     }
 
+    // The column count is the page's at every width, while laying out
+    // measures few of the titles: their widths are bounded from their
+    // characters' widths, and measured in full only when a column boundary
+    // falls within the bounds. Titles with kerned pairs and ligatures, and
+    // some wider characters the font may borrow, are among them.
+    void columnsAsThePageWithoutMeasuringEveryTitle() {
+        const QStringList odd = {"AVAVAVAV To Wa",     "office affluent fifty",
+                                 "Yo! LT; P. F.",      "\u00c4rger \u00fcber \u00df",
+                                 "\u4e2d\u6587 mixed", "WWWWWWWWWWWWWW"};
+        qsizetype titles = 0;
+        TNamespaceVisualizer view;
+        view.SetModelSource([&](TNamespaceModel &model) {
+            for (int n = 0; n < 12; ++n) {
+                QStringList list;
+                for (int t = 0; t < 200; ++t)
+                    list.append(QStringLiteral("Topic %1 of the wiki").arg(t * 37 + n));
+                list.append(odd.at(n % odd.size()));
+                titles += list.size();
+                model.AddTopics(QStringLiteral("Namespace %1").arg(n), list);
+            }
+        });
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY2(view.TitlesMeasured() < titles / 10,
+                 qPrintable(QString::number(view.TitlesMeasured())));
+        const QFontMetrics metrics(view.font());
+        const auto pageColumns = [&] {
+            return BuildOverviewPage(view.Model(), view.width(),
+                                     [&](const QString &t) { return metrics.horizontalAdvance(t); })
+                .Columns;
+        };
+        for (int width = 120; width <= 1500; width += 7) {
+            view.resize(width, 300);
+            view.Render();
+            QCOMPARE(view.FColumns, pageColumns());
+        }
+    }
+
+    // The title that looks widest by its characters is not always the widest
+    // once kerned: a run of kerned pairs against plain letters just short of
+    // it. The columns still follow the truly widest at every width.
+    void columnsFollowTheTrulyWidestTitle() {
+        TNamespaceVisualizer view;
+        const QFontMetrics metrics(view.font());
+        const QFontMetricsF exact(view.font());
+        const auto charSum = [&](const QString &text) {
+            qreal sum = 0;
+            for (const QChar c : text)
+                sum += exact.horizontalAdvance(c);
+            return sum;
+        };
+        const QString kerned = QString("AV").repeated(12);
+        QString plain;
+        while (charSum(plain + 'n') < charSum(kerned))
+            plain += 'n';
+        while (charSum(plain + 'i') < charSum(kerned))
+            plain += 'i';
+        if (metrics.horizontalAdvance(plain) <= metrics.horizontalAdvance(kerned))
+            QSKIP("the font kerns too little to make the case");
+        view.SetModelSource([&](TNamespaceModel &model) {
+            model.AddTopics("Work", {kerned, plain});
+            model.AddTopics("Other", {"x"});
+        });
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int width = 100; width <= 1200; ++width) {
+            view.resize(width, 200);
+            view.Render();
+            QCOMPARE(view.FColumns,
+                     OverviewColumnCount(view.width(), metrics.horizontalAdvance(plain)));
+        }
+    }
+
     // A click on a title gives its exact reference, whatever the title holds;
     // a click beside a link or on a heading gives nothing.
     void clickGivesTheExactTitle() {

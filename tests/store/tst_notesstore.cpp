@@ -27,6 +27,9 @@ struct TEventLog {
         case TStoreEvent::TKind::SaveTopic:
             return QStringLiteral("save(%1,%2,%3,%4)")
                 .arg(e.Title, e.Namespace, QString::number(e.Id), QString::fromUtf8(e.Content));
+        case TStoreEvent::TKind::RenameTopic:
+            return QStringLiteral("rename(%1,%2->%3,%4)")
+                .arg(e.OldTitle, e.OldNamespace, e.Title, e.Namespace);
         }
         return QStringLiteral("?");
     }
@@ -160,10 +163,25 @@ private slots:
         log.Events.clear();
         store.SaveTopic(id, QStringLiteral("Home"), QStringLiteral("Moved"), QByteArray("{\\rtf1}"),
                         {1, 2, 3, 4});
-        QCOMPARE(log.Events, (QStringList{"namespace(Home)", "save(Moved,Home,1,{\\rtf1})"}));
+        QCOMPARE(log.Events, (QStringList{"namespace(Home)", "rename(Plan?,Work->Moved,Home)",
+                                          "save(Moved,Home,1,{\\rtf1})"}));
         QCOMPARE(*store.ListTopics(QStringLiteral("Work"), nullptr, QString()),
                  QStringList{"plan=2"});
         QCOMPARE(*store.GetTopic(id, pos), "{\\rtf1}");
+        // Saved as it is, it is no rename; nor is a title that the column
+        // stores as a number ("007" is kept as 7).
+        store.SaveTopic(id, QStringLiteral("Home"), QStringLiteral("Moved"), QByteArray("{}"), {});
+        create = true;
+        const int numbered =
+            store.GetTopicID(QStringLiteral("Home"), QStringLiteral("007"), create);
+        store.SaveTopic(numbered, QStringLiteral("Home"), QStringLiteral("007"), QByteArray("{}"),
+                        {});
+        QStringList notSaves;
+        for (const QString &e : log.Events)
+            if (!e.startsWith(QStringLiteral("save(")))
+                notSaves << e;
+        QCOMPARE(notSaves.size(), 3);
+        QCOMPARE(notSaves.last(), "topic(007,Home)");
 
         log.Events.clear();
         store.DeleteTopic(id);

@@ -118,10 +118,10 @@ QString TestEmbeddedFiles::WriteFile(const QString &name, const QByteArray &byte
 
 void TestEmbeddedFiles::InsertFile(const QString &path) {
     TFormatCommands *fc = FWindow->FormatCommands();
-    QTimer::singleShot(0, fc->OpenDialog, [fc, path] {
-        QTRY_VERIFY(QApplication::activeModalWidget() == fc->OpenDialog);
-        fc->OpenDialog->selectFile(path);
-        QMetaObject::invokeMethod(fc->OpenDialog, "accept");
+    QTimer::singleShot(0, fc->OpenDialog(), [fc, path] {
+        QTRY_VERIFY(QApplication::activeModalWidget() == fc->OpenDialog());
+        fc->OpenDialog()->selectFile(path);
+        QMetaObject::invokeMethod(fc->OpenDialog(), "accept");
     });
     fc->aInsertSpecial->trigger();
 }

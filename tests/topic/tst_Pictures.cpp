@@ -102,16 +102,16 @@ TTopicViewer *TestPictures::OpenViewer(const QByteArray &rtf) {
 
 void TestPictures::InsertImage(const QString &path) {
     TFormatCommands *fc = FWindow->FormatCommands();
-    QTimer::singleShot(0, fc->OpenDialog, [fc, path] {
-        QTRY_VERIFY(QApplication::activeModalWidget() == fc->OpenDialog);
-        QCOMPARE(fc->OpenDialog->nameFilters(),
+    QTimer::singleShot(0, fc->OpenDialog(), [fc, path] {
+        QTRY_VERIFY(QApplication::activeModalWidget() == fc->OpenDialog());
+        QCOMPARE(fc->OpenDialog()->nameFilters(),
                  QStringList({"Images (*.bmp *.gif *.jpg *.png)", "All Files (*)"}));
         if (path.isEmpty()) {
-            fc->OpenDialog->reject();
+            fc->OpenDialog()->reject();
             return;
         }
-        fc->OpenDialog->selectFile(path);
-        QMetaObject::invokeMethod(fc->OpenDialog, "accept");
+        fc->OpenDialog()->selectFile(path);
+        QMetaObject::invokeMethod(fc->OpenDialog(), "accept");
     });
     fc->aInsertImage->trigger();
 }

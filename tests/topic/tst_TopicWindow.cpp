@@ -45,6 +45,7 @@ private slots:
     void saveCommits();
     void saveAndPositions();
     void deleteTopic();
+    void overviewFollowsARename();
     void overviewFollowsStore();
     void overviewLink();
     void overviewBuiltWhenShown();
@@ -442,6 +443,25 @@ void TestTopicWindow::saveAndPositions() {
     QCOMPARE(v->TopicFile(), QString("Moved"));
     QCOMPARE(FOpener->Store->ListTopics("Work", nullptr, "").value_or(QStringList()),
              QStringList({QString("Moved=%1").arg(second)}));
+}
+
+void TestTopicWindow::overviewFollowsARename() {
+    FOpener->OpenReference("Home", "", false);
+    TfrmTopic *w = TopicRegistry().WindowByTopic("HOME");
+    w->OpenTab("Plan", "");
+    TNamespaceVisualizer *overview = w->Visualizer();
+    const auto titlesOf = [overview](const QString &ns) {
+        for (const auto &entry : overview->Model().Namespaces())
+            if (entry.Name == ns)
+                return entry.Titles;
+        return QStringList();
+    };
+    QVERIFY(titlesOf("Default").contains("Plan"));
+    w->ViewerFor("Plan")->SaveNote("Renamed", "Work");
+    QVERIFY(!titlesOf("Default").contains("Plan"));
+    QCOMPARE(titlesOf("Work"), QStringList{"Renamed"});
+    QVERIFY(overview->PageHtml().contains("Work:Renamed"));
+    QVERIFY(!overview->PageHtml().contains("Default:Plan"));
 }
 
 void TestTopicWindow::deleteTopic() {

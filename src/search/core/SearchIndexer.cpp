@@ -59,6 +59,8 @@ void TSearchIndexer::StoreEvent(const TStoreEvent &event) {
     case TStoreEvent::TKind::DeleteTopic:
         Post({TJob::TKind::Remove, event.Id, {}, {}, {}});
         break;
+    case TStoreEvent::TKind::RenameTopic:
+        // The save that follows a rename carries the new title and namespace.
     case TStoreEvent::TKind::NewNamespace:
     case TStoreEvent::TKind::NewTag:
         break;
