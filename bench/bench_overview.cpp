@@ -74,12 +74,12 @@ void RunSize(int topics) {
     opener.CommitStore();
     const double fillSeconds = filling.nsecsElapsed() / 1e9;
 
-    // Context: the store's part of showing it, the topics by namespace.
+    // Context: the store's part of showing it, the titles by namespace.
     std::vector<double> read;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
-        const auto byNamespace = store.ListTopicsByNamespace();
+        const auto byNamespace = store.ListTitlesByNamespace();
         read.push_back(t.nsecsElapsed() / 1e6);
     }
 
@@ -121,7 +121,7 @@ void RunSize(int topics) {
     std::printf(
         "%6d topics (store made in %.1f s): show the overview %8.2f ms; a new topic while "
         "shown %7.2f ms; memory added %6.1f MB (resident, first showing), process peak %6.1f MB; "
-        "the store's part: topics by namespace %7.2f ms\n",
+        "the store's part: titles by namespace %7.2f ms\n",
         topics, fillSeconds, Median(show), Median(added), firstAdded / 1024.0,
         StatusKb("VmHWM:") / 1024.0, Median(read));
     std::fflush(stdout);

@@ -835,10 +835,11 @@ QStringList TNotesStore::SortedTitleIdList(TSQLiteTable &table) {
     return lines;
 }
 
-QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
-    return Guard([&]() -> QList<TNotesStore::TNamespaceTopics> {
+QList<TNotesStore::TNamespaceTitles> TNotesStore::ListTitlesByNamespace() {
+    return Guard([&]() -> QList<TNotesStore::TNamespaceTitles> {
         // ListTopics(ns) finds the namespace's id as GetNamespaceID does (the first
-        // row of that title) and lists that id's topics in table order, sorted.
+        // row of that title) and lists that id's topics; namespaces come in the
+        // order of their title=id lines sorted.
         TSQLiteTable namespaces =
             FDatabase->Query(QStringLiteral("SELECT id, title FROM namespace"));
         QStringList nsLines;
@@ -852,13 +853,17 @@ QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
         }
         SortTitleIdLines(nsLines);
 
-        QHash<qint64, QStringList> linesOf;
+        QHash<qint64, TNamespaceTitles> rowsOf;
+        const auto add = [&rowsOf](qint64 ns, qint32 id, QString title) {
+            TNamespaceTitles &rows = rowsOf[ns];
+            rows.Ids.append(id);
+            rows.Titles.append(std::move(title));
+        };
         // The cache read at opening, or the index of the whole table, holds
         // every row with an integer namespace, and the title of each as text:
-        // the rows come from memory in table order. Rows whose namespace is
-        // text or a blob read as namespace 0, which they can then only be
-        // listed under when a namespace has that id: the table is read then.
-        QHash<qint64, std::vector<std::pair<int, QByteArray>>> rowsOf;
+        // the rows come from memory. Rows whose namespace is text or a blob
+        // read as namespace 0, which they can then only be listed under when a
+        // namespace has that id: the table is read then.
         const bool fromCache =
             !idOfTitle.values().contains(0) && TopicIndexUsable() && PendingTopicCacheUsable();
         const bool fromIndex = !fromCache && !idOfTitle.values().contains(0) &&
@@ -866,15 +871,16 @@ QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
         if (fromCache) {
             TTopicCache::Rows(FPendingTopicCache, nullptr,
                               [&](qint32 id, qint64 ns, QByteArrayView title, bool) {
-                                  rowsOf[ns].emplace_back(id, title.toByteArray());
+                                  add(ns, id, QString::fromUtf8(title));
                               });
         } else if (fromIndex) {
             const TTopicIndex &index = *FTopicIndex;
             for (auto it = index.NamespaceOf.cbegin(); it != index.NamespaceOf.cend(); ++it) {
                 const auto key = index.KeyOf.constFind(it.key());
-                rowsOf[it.value()].emplace_back(it.key(), key != index.KeyOf.cend()
-                                                              ? key->second
-                                                              : index.OtherTitles.value(it.key()));
+                add(it.value(), it.key(),
+                    QString::fromUtf8(key != index.KeyOf.cend()
+                                          ? key->second
+                                          : index.OtherTitles.value(it.key())));
             }
         } else {
             // Row by row: a table of 100,000 topics is not held in memory twice.
@@ -882,35 +888,44 @@ QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
                                   [&](const TSQLiteStatement &row) {
                                       if (row.ColumnIsNull(2))
                                           return;
-                                      linesOf[row.ColumnText(2).toLongLong()].append(
-                                          QString::fromUtf8(row.ColumnText(1)) + QLatin1Char('=') +
-                                          QString::fromUtf8(row.ColumnText(0)));
+                                      add(row.ColumnText(2).toLongLong(),
+                                          qint32(row.ColumnText(0).toLongLong()),
+                                          QString::fromUtf8(row.ColumnText(1)));
                                   });
         }
-        for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
-            std::sort(it->begin(), it->end(),
-                      [](const auto &a, const auto &b) { return a.first < b.first; });
-            QStringList &lines = linesOf[it.key()];
-            lines.reserve(qsizetype(it->size()));
-            for (const auto &[id, title] : *it)
-                lines.append(QString::fromUtf8(title) + QLatin1Char('=') + QString::number(id));
-        }
 
-        QList<TNamespaceTopics> result;
+        QList<TNamespaceTitles> result;
         for (const QString &line : std::as_const(nsLines)) {
             const QString title = line.left(line.lastIndexOf(QLatin1Char('=')));
             const auto id = idOfTitle.constFind(title);
             if (id == idOfTitle.constEnd())
                 continue;
-            const auto found = linesOf.constFind(*id);
-            if (found == linesOf.constEnd())
+            const auto found = rowsOf.constFind(*id);
+            if (found == rowsOf.constEnd())
                 continue;
-            QStringList lines = *found;
-            SortTitleIdLines(lines);
-            result.append({title, lines});
+            result.append({title, found->Ids, found->Titles});
         }
         return result;
     });
+}
+
+QList<TNotesStore::TNamespaceTopics> TNotesStore::ListTopicsByNamespace() {
+    QList<TNamespaceTopics> result;
+    for (const TNamespaceTitles &ns : ListTitlesByNamespace()) {
+        // Ids give the table order, in which lines equal ignoring case stay.
+        std::vector<qsizetype> order(size_t(ns.Ids.size()));
+        for (qsizetype i = 0; i < ns.Ids.size(); ++i)
+            order[size_t(i)] = i;
+        std::sort(order.begin(), order.end(),
+                  [&ns](qsizetype a, qsizetype b) { return ns.Ids.at(a) < ns.Ids.at(b); });
+        QStringList lines;
+        lines.reserve(ns.Ids.size());
+        for (const qsizetype i : order)
+            lines.append(ns.Titles.at(i) + QLatin1Char('=') + QString::number(ns.Ids.at(i)));
+        SortTitleIdLines(lines);
+        result.append({ns.Namespace, lines});
+    }
+    return result;
 }
 
 std::optional<QStringList> TNotesStore::ListNamespaces() {

@@ -85,6 +85,15 @@ public:
         QStringList Topics;
     };
     QList<TNamespaceTopics> ListTopicsByNamespace();
+    // The same namespaces in the same order, each with the ids and titles of
+    // its topics in no particular order (Ids[i] is the id of Titles[i]): for
+    // a reader that sorts them its own way and needs no title=id lines.
+    struct TNamespaceTitles {
+        QString Namespace;
+        QList<qint32> Ids;
+        QStringList Titles;
+    };
+    QList<TNamespaceTitles> ListTitlesByNamespace();
 
     // Reads ahead, in one pass over the table, what GetTopicID needs to find
     // topics of these titles (a session about to open them): their lookups then

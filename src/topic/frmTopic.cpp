@@ -620,16 +620,8 @@ void TfrmTopic::FillVisualizer() {
     // Read when the overview is first shown or asked for: a Home tab that
     // starts on its content costs no walk over every topic.
     FVisualizer->SetModelSource([this](TNamespaceModel &model) {
-        // Lines are title=id; the id never holds "=", the title may.
-        const auto titleOf = [](const QString &line) { return line.left(line.lastIndexOf(u'=')); };
-        for (const TNotesStore::TNamespaceTopics &ns :
-             FOpener.NotesStore().ListTopicsByNamespace()) {
-            QStringList titles;
-            titles.reserve(ns.Topics.size());
-            for (const QString &topic : ns.Topics)
-                titles.append(titleOf(topic));
-            model.AddTopics(DisplayNamespace(ns.Namespace), titles);
-        }
+        for (const TNotesStore::TNamespaceTitles &ns : FOpener.NotesStore().ListTitlesByNamespace())
+            model.AddTopics(DisplayNamespace(ns.Namespace), ns.Titles, ns.Ids);
     });
     FVisualizer->Render();
 }

@@ -333,6 +333,22 @@ private slots:
             QCOMPARE(got.at(i).Namespace, expected.at(i).Namespace);
             QCOMPARE(got.at(i).Topics, expected.at(i).Topics);
         }
+        // The titles with their ids: the same namespaces in the same order,
+        // and the same title=id pairs, in whatever order.
+        const QList<TNotesStore::TNamespaceTitles> titles = store.ListTitlesByNamespace();
+        QCOMPARE(titles.size(), got.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QCOMPARE(titles.at(i).Namespace, got.at(i).Namespace);
+            QCOMPARE(titles.at(i).Ids.size(), titles.at(i).Titles.size());
+            QStringList pairs;
+            for (qsizetype t = 0; t < titles.at(i).Ids.size(); ++t)
+                pairs.append(titles.at(i).Titles.at(t) + '=' +
+                             QString::number(titles.at(i).Ids.at(t)));
+            QStringList lines = got.at(i).Topics;
+            pairs.sort();
+            lines.sort();
+            QCOMPARE(pairs, lines);
+        }
     }
 
     void repeatedTopicLookups() {

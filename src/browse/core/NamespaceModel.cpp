@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browse/core/NamespaceModel.h"
 
+#include <QCollator>
+
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 int CompareTextIgnoringCase(const QString &a, const QString &b) {
     const int c = QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
@@ -35,12 +39,48 @@ void TNamespaceModel::AddTopic(const QString &ns, const QString &title) {
 }
 
 void TNamespaceModel::AddTopics(const QString &ns, const QStringList &titles) {
+    QList<qint64> ranks(titles.size());
+    std::iota(ranks.begin(), ranks.end(), 0);
+    AddRanked(ns, titles, ranks);
+}
+
+namespace {
+// A number whose order is that of the id's decimal text ("-5" < "12" < "2"),
+// the order in which title=id lines of titles equal ignoring case sort.
+qint64 DecimalTextRank(qint32 id) {
+    qint64 magnitude = id < 0 ? -qint64(id) : qint64(id);
+    int digits = 1;
+    for (qint64 rest = magnitude / 10; rest != 0; rest /= 10)
+        ++digits;
+    // Left-aligned to ten digits, then the shorter text first.
+    for (int i = digits; i < 10; ++i)
+        magnitude *= 10;
+    const qint64 rank = magnitude * 16 + digits;
+    return id < 0 ? rank : (qint64(1) << 40) + rank;
+}
+} // namespace
+
+void TNamespaceModel::AddTopics(const QString &ns, const QStringList &titles,
+                                const QList<qint32> &ids) {
+    QList<qint64> ranks;
+    ranks.reserve(ids.size());
+    for (const qint32 id : ids)
+        ranks.append(DecimalTextRank(id));
+    AddRanked(ns, titles, ranks);
+}
+
+void TNamespaceModel::AddRanked(const QString &ns, const QStringList &titles,
+                                const QList<qint64> &ranks) {
     if (titles.isEmpty())
         return;
     qsizetype i = IndexOf(ns);
     if (i >= 0 && !FNamespaces.at(i).Titles.isEmpty()) {
-        for (const QString &title : titles)
-            AddTopic(ns, title);
+        std::vector<qsizetype> order(size_t(titles.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&ranks](qsizetype a, qsizetype b) { return ranks.at(a) < ranks.at(b); });
+        for (const qsizetype t : order)
+            AddTopic(ns, titles.at(t));
         return;
     }
     if (i < 0) {
@@ -48,22 +88,51 @@ void TNamespaceModel::AddTopics(const QString &ns, const QStringList &titles) {
         i = FNamespaces.size() - 1;
     }
     // CompareTextIgnoringCase with each title folded once instead of at every
-    // comparison. A stable sort keeps the first of titles equal ignoring case
-    // first, and that one is kept, as adding them one by one would.
+    // comparison. Of titles equal ignoring case the lowest rank comes first,
+    // and that one is kept, as adding them one by one in rank order would.
     struct TKey {
         QString Title;
         QString Folded;
+        qint64 Rank;
     };
+    const auto before = [](const TKey &a, const TKey &b) {
+        int c = QString::localeAwareCompare(a.Folded, b.Folded);
+        if (c == 0)
+            c = QString::compare(a.Title, b.Title, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.Rank < b.Rank;
+    };
+    // Sorted first by the collation's sort keys, made once per title, which
+    // costs far less than collating at every comparison. The result is then
+    // checked pair by pair with the comparison itself: a list in order pair
+    // by pair is in order, and where the keys disagree the list is sorted
+    // again the slow way.
+    struct TSortable {
+        TKey Key;
+        QCollatorSortKey Collation;
+    };
+    std::vector<TSortable> sortable;
+    sortable.reserve(size_t(titles.size()));
+    for (qsizetype t = 0; t < titles.size(); ++t) {
+        QString folded = titles.at(t).toCaseFolded();
+        QCollatorSortKey collation = QCollator::defaultSortKey(folded);
+        sortable.push_back({{titles.at(t), std::move(folded), ranks.at(t)}, std::move(collation)});
+    }
+    std::sort(sortable.begin(), sortable.end(), [](const TSortable &a, const TSortable &b) {
+        int c = a.Collation.compare(b.Collation);
+        if (c == 0)
+            c = QString::compare(a.Key.Title, b.Key.Title, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.Key.Rank < b.Key.Rank;
+    });
     QList<TKey> keys;
     keys.reserve(titles.size());
-    for (const QString &title : titles)
-        keys.append({title, title.toCaseFolded()});
-    std::stable_sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
-        const int c = QString::localeAwareCompare(a.Folded, b.Folded);
-        if (c != 0)
-            return c < 0;
-        return QString::compare(a.Title, b.Title, Qt::CaseInsensitive) < 0;
-    });
+    for (TSortable &s : sortable)
+        keys.append(std::move(s.Key));
+    sortable.clear();
+    for (qsizetype k = 1; k < keys.size(); ++k)
+        if (before(keys.at(k), keys.at(k - 1))) {
+            std::sort(keys.begin(), keys.end(), before);
+            break;
+        }
     QStringList &sorted = FNamespaces[i].Titles;
     sorted.reserve(keys.size());
     for (const TKey &key : keys)

@@ -20,6 +20,11 @@ public:
     // The same as AddTopic for each title in turn, sorting once: for filling
     // the model with a whole namespace.
     void AddTopics(const QString &ns, const QStringList &titles);
+    // The same for titles read from the store with their topics' ids (ids[i]
+    // is the id of titles[i]), in any order: of titles equal ignoring case the
+    // one kept is the one whose title=id line sorts first, as when the titles
+    // come in the order of the store's sorted title=id lines.
+    void AddTopics(const QString &ns, const QStringList &titles, const QList<qint32> &ids);
     void RemoveTopic(const QString &ns, const QString &title);
     void Clear() { FNamespaces.clear(); }
 
@@ -29,6 +34,9 @@ public:
 
 private:
     qsizetype IndexOf(const QString &ns) const;
+    // AddTopics with, for each title, a rank that orders titles equal ignoring
+    // case (lowest first, the one kept).
+    void AddRanked(const QString &ns, const QStringList &titles, const QList<qint64> &ranks);
     QList<TNamespaceEntry> FNamespaces;
 };
 

@@ -38,6 +38,7 @@ private slots:
     void modelRules();
     void namespaceOrder();
     void bulkAddMatchesOneByOne();
+    void bulkAddWithIdsKeepsTheFirstLine();
 };
 
 void TestOverviewPage::twoNamespaces() {
@@ -159,6 +160,27 @@ void TestOverviewPage::bulkAddMatchesOneByOne() {
     TNamespaceModel m;
     m.AddTopics("Empty", {});
     QVERIFY(m.IsEmpty());
+}
+
+void TestOverviewPage::bulkAddWithIdsKeepsTheFirstLine() {
+    // Titles read from the store come with their ids in any order; of titles
+    // equal ignoring case the one kept is the one whose title=id line sorts
+    // first ("PLAN=100" < "Plan=12" < "plan=3"), not the lowest id nor the
+    // first given.
+    const QStringList titles = {"plan", "apple", "Plan", "PLAN", "Zebra", "zebra", "Minus"};
+    const QList<qint32> ids = {3, 7, 12, 100, 9, 10, -4};
+    TNamespaceModel withIds;
+    withIds.AddTopics("Work", titles, ids);
+    // One by one in the order of the store's sorted lines.
+    TNamespaceModel oneByOne;
+    for (const char *t : {"apple", "Minus", "PLAN", "Plan", "plan", "zebra", "Zebra"})
+        oneByOne.AddTopic("Work", t);
+    QCOMPARE(withIds.Namespaces().at(0).Titles, oneByOne.Namespaces().at(0).Titles);
+    QCOMPARE(withIds.Namespaces().at(0).Titles, (QStringList{"apple", "Minus", "PLAN", "zebra"}));
+    // Into a namespace that already holds titles, in the same way.
+    withIds.AddTopics("WORK", {"New", "NEW", "new"}, {21, 2, 100});
+    QVERIFY(withIds.Namespaces().at(0).Titles.contains("new"));
+    QVERIFY(!withIds.Namespaces().at(0).Titles.contains("NEW"));
 }
 
 QTEST_GUILESS_MAIN(TestOverviewPage)
