@@ -2,14 +2,16 @@
 // Start-up of the real Jotwell executable until its Home window is painted,
 // next to a bare Qt program with a tray icon and one text window, in the same
 // run, over wikis of 1,000, 10,000 and 100,000 topics of 2 KB in 100
-// namespaces (and 10,000 with a session of 5 windows of 4 tabs); with the
-// topic cache a clean quit leaves behind, and without
-// it. Also the time from the termination signal until the program has quit
-// (backups at quit turned off).
+// namespaces, with the Home window alone and with a session of 5 windows of 4
+// tabs; with the topic cache a clean quit leaves behind, and without it. Also
+// the time from the termination signal until the program has quit (backups at
+// quit turned off), and the program's peak memory (resident) with the cache.
 //
-//   bench_startup [runs] [folder]   runs per figure (default 7); the wikis are
+//   bench_startup [runs] [folder] [home|sessions]
+//                                   runs per figure (default 7); the wikis are
 //                                   made once in folder (default
-//                                   /tmp/jotwell-bench-startup) and reused
+//                                   /tmp/jotwell-bench-startup) and reused;
+//                                   only the Home rows or the session rows
 //   bench_startup --bare            child: the bare program
 //
 // Both programs say when their window was first painted: Jotwell through
@@ -115,7 +117,19 @@ void MakeWiki(const QString &path, int topics) {
 struct TRun {
     double Painted = -1; // ms from start to the first painted window
     double Quit = -1;    // ms from the termination signal to the exit
+    double PeakMb = -1;  // the peak resident memory until the first paint
 };
+
+// VmHWM of a running process, in MB, or -1.
+double PeakMbOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
 
 // Starts the program and waits for its first paint; then ends it as a
 // termination signal does and waits for it to quit.
@@ -143,6 +157,7 @@ TRun Time(const QString &program, const QStringList &args, const QProcessEnviron
         err += child.readAllStandardError();
     }
     run.Painted = timer.nsecsElapsed() / 1e6;
+    run.PeakMb = PeakMbOf(child.processId());
     timer.restart();
     child.terminate();
     if (!child.waitForFinished(120000)) {
@@ -173,9 +188,12 @@ int main(int argc, char *argv[]) {
     QDir().mkpath(root.path());
     const QString self = QCoreApplication::applicationFilePath();
 
-    // The three sizes with a session of the Home window, and the middle one
-    // with a session of 5 windows of 4 tabs each (20 topics looked up).
-    for (const int size : {1000, 10000, 100000, -10000}) {
+    const QByteArray only = argc >= 4 ? QByteArray(argv[3]) : QByteArray();
+    // The three sizes with a session of the Home window, then with a session
+    // of 5 windows of 4 tabs each (20 topics looked up).
+    for (const int size : {1000, 10000, 100000, -1000, -10000, -100000}) {
+        if ((only == "home" && size < 0) || (only == "sessions" && size > 0))
+            continue;
         const int topics = std::abs(size);
         QString wiki = root.filePath(QStringLiteral("wiki%1.jdb").arg(topics));
         MakeWiki(wiki, topics);
@@ -236,7 +254,7 @@ int main(int argc, char *argv[]) {
         // and the quit leaves a cache.
         Time(exe, {}, env);
         Time(self, {QStringLiteral("--bare")}, env);
-        QList<double> bare, cached, uncached, quitCached, quitUncached;
+        QList<double> bare, cached, uncached, quitCached, quitUncached, peak;
         for (int i = 0; i < runs; ++i) {
             const TRun b = Time(self, {QStringLiteral("--bare")}, env);
             // The cache of the previous quit is there.
@@ -254,14 +272,18 @@ int main(int argc, char *argv[]) {
             // the one after a start without it reads the table.
             quitCached << c.Quit;
             quitUncached << u.Quit;
+            peak << c.PeakMb;
         }
         const double mb = Median(bare), mc = Median(cached), mu = Median(uncached);
         std::printf("%s: bare %.1f ms | Jotwell with cache %.1f ms (%.2f) | without "
-                    "cache %.1f ms (%.2f) | quit with cache %.1f ms, without %.1f ms\n",
+                    "cache %.1f ms (%.2f) | quit with cache %.1f ms, without %.1f ms | peak "
+                    "%.1f MB\n",
                     qPrintable(label), mb, mc, mc / mb, mu, mu / mb, Median(quitCached),
-                    Median(quitUncached));
+                    Median(quitUncached), Median(peak));
         std::fflush(stdout);
     }
-    std::printf("(medians of %d runs; ratios against the bare program; goal at most 1.30)\n", runs);
+    std::printf("(medians of %d runs; ratios against the bare program with one window; goal at "
+                "most 1.30 for the Home window with the cache)\n",
+                runs);
     return 0;
 }
