@@ -4,8 +4,14 @@
 #include "store/LineList.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -120,11 +126,38 @@ bool TLogFile::Rewrite() {
     QString text;
     for (const TLogRecord &record : std::as_const(FRecords))
         text += LineOf(record) + kLineEnd;
-    // Written beside the file and put in its place whole: a kill or a full
-    // disk in the middle leaves the old contents, never an empty or cut file.
+    const QByteArray bytes = text.toUtf8();
+#ifdef Q_OS_UNIX
+    // Written beside the file and renamed over it: a kill or a full disk in
+    // the middle leaves the old contents, never an empty or cut file. Not
+    // waited for on the disk: the file is rewritten at every record, start-up
+    // alone adds a dozen, and a sync of each cost more than the rest of the
+    // start-up. A crash of the whole system may lose the latest lines.
+    {
+        QTemporaryFile temp(FFileName + QStringLiteral(".XXXXXX"));
+        if (temp.open()) {
+            if (temp.write(bytes) != bytes.size() || !temp.flush()) {
+                FError = temp.errorString();
+                return false;
+            }
+            const QFileInfo old(FFileName);
+            temp.setPermissions(old.exists() ? old.permissions()
+                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                            QFile::encodeName(FFileName).constData()) != 0) {
+                FError = QString::fromLocal8Bit(std::strerror(errno));
+                return false;
+            }
+            temp.setAutoRemove(false);
+            FError.clear();
+            return true;
+        }
+    }
+#endif
+    // Put in its place whole by QSaveFile, which also writes in place in a
+    // folder where no new file may be made (but the log may be written).
     QSaveFile file(FFileName);
-    // A folder where no new file may be made (but the log may be written):
-    // write in place rather than not at all.
     file.setDirectWriteFallback(true);
     // Unbuffered, so that a write cut short is seen here and the new file is
     // dropped rather than put in place.
@@ -132,7 +165,6 @@ bool TLogFile::Rewrite() {
         FError = file.errorString();
         return false;
     }
-    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         FError = file.errorString();
         return false;
