@@ -121,11 +121,17 @@ void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
     if (own)
         FDb.BeginTransaction();
     try {
+        // The row is deleted and inserted anew rather than replaced: an
+        // INSERT OR REPLACE on a table with an index opens a statement
+        // journal, and the full-text table writes what it has gathered in
+        // memory to disk at every such statement, one small segment per
+        // topic to be merged over and over.
         if (replaces) {
             RemoveFromFullText(topic.Id);
             FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {topic.Id});
+            FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {topic.Id});
         }
-        FDb.Execute(QStringLiteral("INSERT OR REPLACE INTO topic(id, namespace, nskey, title, "
+        FDb.Execute(QStringLiteral("INSERT INTO topic(id, namespace, nskey, title, "
                                    "body, stamp) VALUES(?, ?, ?, ?, ?, ?)"),
                     {topic.Id, topic.Namespace, topic.Namespace.toUpper(), topic.Title, topic.Text,
                      topic.Stamp});
