@@ -97,6 +97,8 @@ void TSearchIndex::CreateSchema() {
     // folded text is made again to take a topic out).
     FDb.Execute(QStringLiteral("CREATE VIRTUAL TABLE fts USING fts5(title, body, content = '', "
                                "tokenize = 'unicode61 remove_diacritics 0')"));
+    FDb.Execute(QStringLiteral("CREATE TABLE source(identity BLOB NOT NULL, topics INTEGER "
+                               "NOT NULL)"));
     FDb.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
     FDb.Commit();
 }
@@ -113,6 +115,8 @@ void TSearchIndex::CommitBatch() {
 
 void TSearchIndex::RollbackBatch() {
     FInBatch = false;
+    // A forgotten mark may come back with what is rolled back.
+    FMarked = true;
     FDb.Rollback();
 }
 
@@ -121,6 +125,7 @@ void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
     if (own)
         FDb.BeginTransaction();
     try {
+        ForgetSourceMark();
         // The row is deleted and inserted anew rather than replaced: an
         // INSERT OR REPLACE on a table with an index opens a statement
         // journal, and the full-text table writes what it has gathered in
@@ -142,8 +147,10 @@ void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
                 QStringLiteral("INSERT INTO link(source, namespace, title) VALUES(?, ?, ?)"),
                 {topic.Id, link.Namespace, link.Title});
     } catch (...) {
-        if (own)
+        if (own) {
+            FMarked = true;
             FDb.Rollback();
+        }
         throw;
     }
     if (own)
@@ -167,16 +174,56 @@ void TSearchIndex::RemoveTopic(qint64 id) {
     if (own)
         FDb.BeginTransaction();
     try {
+        ForgetSourceMark();
         RemoveFromFullText(id);
         FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {id});
         FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {id});
     } catch (...) {
-        if (own)
+        if (own) {
+            FMarked = true;
             FDb.Rollback();
+        }
         throw;
     }
     if (own)
         FDb.Commit();
+}
+
+void TSearchIndex::ForgetSourceMark() {
+    // Once per connection and mark: the DELETE costs nothing after that.
+    if (!FMarked)
+        return;
+    FDb.Execute(QStringLiteral("DELETE FROM source"));
+    FMarked = false;
+}
+
+TSearchIndex::TSourceMark TSearchIndex::SourceMark() {
+    const TSQLiteTable table =
+        FDb.QueryFirstRow(QStringLiteral("SELECT identity, topics FROM source"));
+    if (table.RowCount() == 0)
+        return {};
+    return {table.FieldAsBytes(QStringLiteral("identity")),
+            table.FieldAsInteger(QStringLiteral("topics"))};
+}
+
+void TSearchIndex::SetSourceMark(const TSourceMark &mark) {
+    const bool own = !FInBatch;
+    if (own)
+        FDb.BeginTransaction();
+    try {
+        FDb.Execute(QStringLiteral("DELETE FROM source"));
+        FDb.Execute(QStringLiteral("INSERT INTO source(identity, topics) VALUES(?, ?)"),
+                    {mark.Identity, mark.Topics});
+    } catch (...) {
+        if (own) {
+            FMarked = true;
+            FDb.Rollback();
+        }
+        throw;
+    }
+    if (own)
+        FDb.Commit();
+    FMarked = true;
 }
 
 QHash<qint64, QByteArray> TSearchIndex::Stamps() {
