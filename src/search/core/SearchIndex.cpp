@@ -120,7 +120,20 @@ void TSearchIndex::RollbackBatch() {
     FDb.Rollback();
 }
 
+TSearchIndex::TFoldedTopic TSearchIndex::Folded(TTopic topic) {
+    TFoldedTopic folded;
+    folded.Title = FoldForSearch(topic.Title);
+    folded.Text = FoldForSearch(topic.Text);
+    folded.Topic = std::move(topic);
+    return folded;
+}
+
 void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
+    IndexFoldedTopic(Folded(topic), replaces);
+}
+
+void TSearchIndex::IndexFoldedTopic(const TFoldedTopic &folded, bool replaces) {
+    const TTopic &topic = folded.Topic;
     const bool own = !FInBatch;
     if (own)
         FDb.BeginTransaction();
@@ -141,7 +154,7 @@ void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
                     {topic.Id, topic.Namespace, topic.Namespace.toUpper(), topic.Title, topic.Text,
                      topic.Stamp});
         FDb.Execute(QStringLiteral("INSERT INTO fts(rowid, title, body) VALUES(?, ?, ?)"),
-                    {topic.Id, FoldForSearch(topic.Title), FoldForSearch(topic.Text)});
+                    {topic.Id, folded.Title, folded.Text});
         for (const TLink &link : topic.Links)
             FDb.Execute(
                 QStringLiteral("INSERT INTO link(source, namespace, title) VALUES(?, ?, ?)"),

@@ -55,6 +55,16 @@ public:
     // replaces the caller knows that nothing is indexed under the id (building
     // the index), and nothing is looked for to take out.
     void IndexTopic(const TTopic &topic, bool replaces = true);
+    // A topic with its title and text folded for the index already
+    // (FoldForSearch): folding can then be done on another thread than the
+    // one that writes.
+    struct TFoldedTopic {
+        TTopic Topic;
+        QString Title;
+        QString Text;
+    };
+    static TFoldedTopic Folded(TTopic topic);
+    void IndexFoldedTopic(const TFoldedTopic &topic, bool replaces = true);
     void RemoveTopic(qint64 id);
     // Every indexed id with its stamp.
     QHash<qint64, QByteArray> Stamps();

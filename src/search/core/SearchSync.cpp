@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -153,52 +154,86 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
     // What is committed after this is read into the index too, or found at
     // the next start by the identity, which it changes.
     result.Total = state.Topics;
+    // A step's topics, each with whether the index holds it already.
+    using TChanged = QList<std::pair<TSearchIndex::TFoldedTopic, bool>>;
+    auto write = [&index, &result](const TChanged &changed) {
+        if (changed.isEmpty())
+            return;
+        index.BeginBatch();
+        try {
+            for (const auto &[topic, known] : changed)
+                index.IndexFoldedTopic(topic, known);
+        } catch (...) {
+            index.RollbackBatch();
+            throw;
+        }
+        index.CommitBatch();
+        result.Indexed += changed.size();
+    };
+    // The RTF of a step is read on a thread of its own while the step before
+    // is written to the index: building the index anew takes about as long
+    // for either.
+    std::future<TChanged> pending;
+    auto writePending = [&pending, &write] {
+        if (pending.valid())
+            write(pending.get());
+    };
+    struct TRecord {
+        qint64 Id;
+        QString Namespace;
+        QString Title;
+        QByteArray Content;
+        bool Known;
+    };
     qint64 done = 0;
     qint64 after = -1;
     while (true) {
-        // Each with whether the index holds it already.
-        QList<std::pair<TSearchIndex::TTopic, bool>> changed;
+        QList<TRecord> records;
         qint64 rows = 0;
-        db.ForEachRow(QStringLiteral("SELECT t.id, n.title, t.title, t.content FROM topic t LEFT "
-                                     "JOIN namespace n ON n.id = t.namespace WHERE t.id > ? "
-                                     "ORDER BY t.id LIMIT ?"),
-                      {after, StepSize}, [&](const TSQLiteStatement &row) {
-                          ++rows;
-                          const qint64 id = row.ColumnInteger(0);
-                          after = id;
-                          const QString ns = QString::fromUtf8(row.ColumnText(1));
-                          const QString title = QString::fromUtf8(row.ColumnText(2));
-                          const QByteArray content = row.ColumnText(3);
-                          const QByteArray stamp = TopicStamp(ns, title, content);
-                          const auto it = indexed.constFind(id);
-                          const bool known = it != indexed.constEnd();
-                          const bool same = known && *it == stamp;
-                          if (known)
-                              indexed.erase(it);
-                          if (same)
-                              return;
-                          changed.append({IndexedTopic(id, ns, title, content, letters), known});
-                      });
-        if (!changed.isEmpty()) {
-            index.BeginBatch();
-            try {
-                for (const auto &[topic, known] : std::as_const(changed))
-                    index.IndexTopic(topic, known);
-            } catch (...) {
-                index.RollbackBatch();
-                throw;
-            }
-            index.CommitBatch();
-            result.Indexed += changed.size();
-        }
+        db.ForEachRow(
+            QStringLiteral("SELECT t.id, n.title, t.title, t.content FROM topic t LEFT "
+                           "JOIN namespace n ON n.id = t.namespace WHERE t.id > ? "
+                           "ORDER BY t.id LIMIT ?"),
+            {after, StepSize}, [&](const TSQLiteStatement &row) {
+                ++rows;
+                const qint64 id = row.ColumnInteger(0);
+                after = id;
+                QString ns = QString::fromUtf8(row.ColumnText(1));
+                QString title = QString::fromUtf8(row.ColumnText(2));
+                QByteArray content = row.ColumnText(3);
+                const QByteArray stamp = TopicStamp(ns, title, content);
+                const auto it = indexed.constFind(id);
+                const bool known = it != indexed.constEnd();
+                const bool same = known && *it == stamp;
+                if (known)
+                    indexed.erase(it);
+                if (same)
+                    return;
+                records.append({id, std::move(ns), std::move(title), std::move(content), known});
+            });
+        std::future<TChanged> next;
+        if (!records.isEmpty())
+            next = std::async(std::launch::async, [records = std::move(records), letters] {
+                TChanged changed;
+                changed.reserve(records.size());
+                for (const TRecord &r : records)
+                    changed.append({TSearchIndex::Folded(IndexedTopic(r.Id, r.Namespace, r.Title,
+                                                                      r.Content, letters)),
+                                    r.Known});
+                return changed;
+            });
+        writePending();
+        pending = std::move(next);
         done += rows;
         if (progress && !progress(done, std::max(done, result.Total))) {
+            writePending();
             result.Stopped = true;
             return result;
         }
         if (rows < StepSize)
             break;
     }
+    writePending();
     // What is left was indexed but is no longer in the database.
     if (!indexed.isEmpty()) {
         index.BeginBatch();
