@@ -123,12 +123,24 @@ int main(int argc, char **argv) {
     TSearchIndex index(indexPath);
     const double build = Seconds([&] { SyncSearchIndex(dbPath, index); });
     const double check = Seconds([&] { SyncSearchIndex(dbPath, index); });
+    // Another program changes the last topic: every topic is read and
+    // compared.
+    {
+        TSQLiteDatabase db(dbPath);
+        db.Execute(QStringLiteral("UPDATE topic SET content = ? WHERE id = ?"),
+                   {ContentOf(topics, random), qint64(topics)});
+    }
+    TSearchSyncResult walk;
+    const double walkCheck = Seconds([&] { walk = SyncSearchIndex(dbPath, index); });
 
     std::printf("topics: %d in %d namespaces, 2 KB each\n", topics, Namespaces);
     std::printf("build from scratch: %.2f s, %.0f topics/s (bare FTS5 insert of the plain "
                 "texts: %.2f s; ratio %.2f)\n",
                 build, topics / build, reference, build / reference);
-    std::printf("start-up check of an up-to-date index: %.3f s\n", check);
+    std::printf("start-up check of an up-to-date index: %.3f s (database unchanged)\n", check);
+    std::printf("start-up check after one topic changed elsewhere: %.3f s (%lld topics read, "
+                "%lld indexed)\n",
+                walkCheck, (long long)walk.Total, (long long)walk.Indexed);
 
     QRandomGenerator words(7);
     const QString one = QString::fromLatin1(Word(words)) + QLatin1Char(' ');

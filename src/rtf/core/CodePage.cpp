@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <mutex>
+
 namespace rtf {
 
 namespace {
@@ -38,6 +40,47 @@ bool IsDoubleByte(int cp) {
     return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 10001 || cp == 20932 ||
            cp == 54936 || cp == 65001 || cp == 1361;
 }
+// The decoder of a code page; Windows-1252 (and number set to it) when
+// there is none.
+std::unique_ptr<QStringDecoder> MakeDecoder(int codePage, int &number) {
+    for (const QByteArray &name : DecoderNames(codePage)) {
+        auto decoder = std::make_unique<QStringDecoder>(name.constData());
+        if (decoder->isValid())
+            return decoder;
+    }
+    number = 1252;
+    return std::make_unique<QStringDecoder>("windows-1252");
+}
+
+struct TSingleBytePage {
+    int Number = 0;
+    bool Valid = false;
+    std::array<char16_t, 256> Table{};
+};
+
+// The table of a single-byte page, built once in the process: building it
+// asks the decoder for each of the 256 bytes, which costs more than reading
+// a short document, and every document makes its own code pages.
+const TSingleBytePage &SingleBytePage(int codePage) {
+    static std::mutex lock;
+    static std::map<int, TSingleBytePage> pages;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = pages.find(codePage);
+    if (found != pages.end())
+        return found->second;
+    TSingleBytePage page;
+    page.Number = codePage;
+    const std::unique_ptr<QStringDecoder> decoder = MakeDecoder(codePage, page.Number);
+    page.Valid = decoder->isValid();
+    for (int i = 0; i < 256; ++i) {
+        const char byte = char(i);
+        decoder->resetState();
+        const QString s = (*decoder)(QByteArrayView(&byte, 1));
+        page.Table[size_t(i)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
+    }
+    // Entries of a std::map stay where they are as others are added.
+    return pages.emplace(codePage, page).first->second;
+}
 } // namespace
 
 TCodePage::TCodePage(int codePage) : FNumber(codePage) {
@@ -50,27 +93,16 @@ TCodePage::TCodePage(int codePage) : FNumber(codePage) {
         FValid = true;
         return;
     }
-    for (const QByteArray &name : DecoderNames(codePage)) {
-        auto decoder = std::make_unique<QStringDecoder>(name.constData());
-        if (decoder->isValid()) {
-            FDecoder = std::move(decoder);
-            break;
-        }
-    }
-    if (!FDecoder) {
-        FDecoder = std::make_unique<QStringDecoder>("windows-1252");
-        FNumber = 1252;
-    }
-    FValid = FDecoder->isValid();
     FSingleByte = !IsDoubleByte(codePage);
     if (FSingleByte) {
-        for (int i = 0; i < 256; ++i) {
-            const char byte = char(i);
-            FDecoder->resetState();
-            const QString s = (*FDecoder)(QByteArrayView(&byte, 1));
-            FTable[i] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
-        }
+        const TSingleBytePage &page = SingleBytePage(codePage);
+        FNumber = page.Number;
+        FValid = page.Valid;
+        FTable = page.Table;
+        return;
     }
+    FDecoder = MakeDecoder(codePage, FNumber);
+    FValid = FDecoder->isValid();
 }
 
 void TCodePage::Decode(const char *bytes, qsizetype length, QString &out) {

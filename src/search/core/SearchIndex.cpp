@@ -97,6 +97,8 @@ void TSearchIndex::CreateSchema() {
     // folded text is made again to take a topic out).
     FDb.Execute(QStringLiteral("CREATE VIRTUAL TABLE fts USING fts5(title, body, content = '', "
                                "tokenize = 'unicode61 remove_diacritics 0')"));
+    FDb.Execute(QStringLiteral("CREATE TABLE source(identity BLOB NOT NULL, topics INTEGER "
+                               "NOT NULL)"));
     FDb.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
     FDb.Commit();
 }
@@ -113,31 +115,55 @@ void TSearchIndex::CommitBatch() {
 
 void TSearchIndex::RollbackBatch() {
     FInBatch = false;
+    // A forgotten mark may come back with what is rolled back.
+    FMarked = true;
     FDb.Rollback();
 }
 
+TSearchIndex::TFoldedTopic TSearchIndex::Folded(TTopic topic) {
+    TFoldedTopic folded;
+    folded.Title = FoldForSearch(topic.Title);
+    folded.Text = FoldForSearch(topic.Text);
+    folded.Topic = std::move(topic);
+    return folded;
+}
+
 void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
+    IndexFoldedTopic(Folded(topic), replaces);
+}
+
+void TSearchIndex::IndexFoldedTopic(const TFoldedTopic &folded, bool replaces) {
+    const TTopic &topic = folded.Topic;
     const bool own = !FInBatch;
     if (own)
         FDb.BeginTransaction();
     try {
+        ForgetSourceMark();
+        // The row is deleted and inserted anew rather than replaced: an
+        // INSERT OR REPLACE on a table with an index opens a statement
+        // journal, and the full-text table writes what it has gathered in
+        // memory to disk at every such statement, one small segment per
+        // topic to be merged over and over.
         if (replaces) {
             RemoveFromFullText(topic.Id);
             FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {topic.Id});
+            FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {topic.Id});
         }
-        FDb.Execute(QStringLiteral("INSERT OR REPLACE INTO topic(id, namespace, nskey, title, "
+        FDb.Execute(QStringLiteral("INSERT INTO topic(id, namespace, nskey, title, "
                                    "body, stamp) VALUES(?, ?, ?, ?, ?, ?)"),
                     {topic.Id, topic.Namespace, topic.Namespace.toUpper(), topic.Title, topic.Text,
                      topic.Stamp});
         FDb.Execute(QStringLiteral("INSERT INTO fts(rowid, title, body) VALUES(?, ?, ?)"),
-                    {topic.Id, FoldForSearch(topic.Title), FoldForSearch(topic.Text)});
+                    {topic.Id, folded.Title, folded.Text});
         for (const TLink &link : topic.Links)
             FDb.Execute(
                 QStringLiteral("INSERT INTO link(source, namespace, title) VALUES(?, ?, ?)"),
                 {topic.Id, link.Namespace, link.Title});
     } catch (...) {
-        if (own)
+        if (own) {
+            FMarked = true;
             FDb.Rollback();
+        }
         throw;
     }
     if (own)
@@ -161,16 +187,56 @@ void TSearchIndex::RemoveTopic(qint64 id) {
     if (own)
         FDb.BeginTransaction();
     try {
+        ForgetSourceMark();
         RemoveFromFullText(id);
         FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {id});
         FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {id});
     } catch (...) {
-        if (own)
+        if (own) {
+            FMarked = true;
             FDb.Rollback();
+        }
         throw;
     }
     if (own)
         FDb.Commit();
+}
+
+void TSearchIndex::ForgetSourceMark() {
+    // Once per connection and mark: the DELETE costs nothing after that.
+    if (!FMarked)
+        return;
+    FDb.Execute(QStringLiteral("DELETE FROM source"));
+    FMarked = false;
+}
+
+TSearchIndex::TSourceMark TSearchIndex::SourceMark() {
+    const TSQLiteTable table =
+        FDb.QueryFirstRow(QStringLiteral("SELECT identity, topics FROM source"));
+    if (table.RowCount() == 0)
+        return {};
+    return {table.FieldAsBytes(QStringLiteral("identity")),
+            table.FieldAsInteger(QStringLiteral("topics"))};
+}
+
+void TSearchIndex::SetSourceMark(const TSourceMark &mark) {
+    const bool own = !FInBatch;
+    if (own)
+        FDb.BeginTransaction();
+    try {
+        FDb.Execute(QStringLiteral("DELETE FROM source"));
+        FDb.Execute(QStringLiteral("INSERT INTO source(identity, topics) VALUES(?, ?)"),
+                    {mark.Identity, mark.Topics});
+    } catch (...) {
+        if (own) {
+            FMarked = true;
+            FDb.Rollback();
+        }
+        throw;
+    }
+    if (own)
+        FDb.Commit();
+    FMarked = true;
 }
 
 QHash<qint64, QByteArray> TSearchIndex::Stamps() {

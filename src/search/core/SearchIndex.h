@@ -19,7 +19,7 @@
 class TSearchIndex {
 public:
     // Raised when the layout of the cache changes: older files are rebuilt.
-    static constexpr int Version = 3;
+    static constexpr int Version = 4;
 
     // The cache file for a database: under the user's cache folder, named from
     // the database's absolute path, so that two databases never share one.
@@ -55,11 +55,34 @@ public:
     // replaces the caller knows that nothing is indexed under the id (building
     // the index), and nothing is looked for to take out.
     void IndexTopic(const TTopic &topic, bool replaces = true);
+    // A topic with its title and text folded for the index already
+    // (FoldForSearch): folding can then be done on another thread than the
+    // one that writes.
+    struct TFoldedTopic {
+        TTopic Topic;
+        QString Title;
+        QString Text;
+    };
+    static TFoldedTopic Folded(TTopic topic);
+    void IndexFoldedTopic(const TFoldedTopic &topic, bool replaces = true);
     void RemoveTopic(qint64 id);
     // Every indexed id with its stamp.
     QHash<qint64, QByteArray> Stamps();
     // The stamp indexed for the topic; empty when it is not indexed.
     QByteArray StampOf(qint64 id);
+
+    // What the database file was (an identity the caller makes) when the
+    // index was last found to hold all of it, with its number of topics; a
+    // start that finds the file the same need not read its topics. Any
+    // change to the index forgets it: the caller sets it again after a
+    // complete check.
+    struct TSourceMark {
+        QByteArray Identity;
+        qint64 Topics = 0;
+    };
+    // Empty identity when none is kept.
+    TSourceMark SourceMark();
+    void SetSourceMark(const TSourceMark &mark);
 
     // Many changes in one transaction (building the index): much faster than
     // one transaction each.
@@ -97,9 +120,13 @@ private:
     void CreateSchema();
     // Takes what the topic table holds for the id out of the full-text index.
     void RemoveFromFullText(qint64 id);
+    // Forgets the source mark before the index is changed.
+    void ForgetSourceMark();
 
     QString FFileName;
     TSQLiteDatabase FDb;
     bool FRebuilt = false;
     bool FInBatch = false;
+    // Whether a source mark may be kept (unknown on opening).
+    bool FMarked = true;
 };

@@ -6,13 +6,99 @@
 #include "search/core/RtfLinks.h"
 #include "store/SQLiteDatabase.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QSet>
 
+#include <sqlite3.h>
+
+#include <future>
+#include <memory>
+
 namespace {
 // Topics read in one read transaction.
 constexpr qint64 StepSize = 500;
+
+// The database file as one read transaction sees it.
+struct TDatabaseState {
+    // Tells any committed change apart; empty when the file cannot tell.
+    QByteArray Identity;
+    qint64 Topics = 0;
+};
+
+template <typename T> void AppendRaw(QByteArray &out, T value) {
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// Reads the file's identity under a shared lock (no commit can happen while
+// it is held), and the number of topics unless the identity is the known one.
+// The identity is the change counter of the file's header, which every
+// commit in rollback-journal mode raises, with the file's size and time of
+// change (a writer that would not raise the counter still changes these
+// mostly) and the link letters. A database in WAL mode commits into its side
+// file without raising the counter: it has no identity, and neither has one
+// that cannot be read so. The header is read through SQLite's own file
+// handle: opening the file a second time and closing it would drop the
+// process's locks on it, those of the program's own connection too.
+TDatabaseState ReadDatabaseState(const QString &path, const QByteArray &known,
+                                 TLinkLetters letters) {
+    sqlite3 *raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
+    if (opened != SQLITE_OK)
+        throw ESQLiteException(QStringLiteral("The database cannot be opened: ") + path);
+    sqlite3_busy_timeout(raw, TSQLiteDatabase::DefaultBusyTimeoutMs);
+    auto scalar = [raw, &path](const char *sql) {
+        sqlite3_stmt *statement = nullptr;
+        qint64 value = 0;
+        int rc = sqlite3_prepare_v2(raw, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW)
+                value = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw ESQLiteException(QString::fromUtf8(sqlite3_errmsg(raw)) + QStringLiteral(": ") +
+                                   path);
+        return value;
+    };
+    // Ends the read transaction however the reading ends.
+    struct TEnd {
+        sqlite3 *Db;
+        ~TEnd() { sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr); }
+    };
+    if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw ESQLiteException(QString::fromUtf8(sqlite3_errmsg(raw)) + QStringLiteral(": ") +
+                               path);
+    const TEnd end{raw};
+    // The first read takes the shared lock, kept to the end.
+    scalar("SELECT count(*) FROM sqlite_master");
+
+    TDatabaseState state;
+    sqlite3_file *file = nullptr;
+    unsigned char header[100];
+    const bool read =
+        sqlite3_file_control(raw, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+        file->pMethods && file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK;
+    // Bytes 18 and 19 are 1 in rollback-journal mode, 2 in WAL mode.
+    const bool rollbackJournal = read && header[18] == 1 && header[19] == 1 &&
+                                 !QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (rollbackJournal) {
+        const QFileInfo info(path);
+        state.Identity = QByteArrayLiteral("db1");
+        state.Identity.append(reinterpret_cast<const char *>(header + 24), 4);
+        AppendRaw(state.Identity, qint64(info.size()));
+        AppendRaw(state.Identity,
+                  info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+        AppendRaw(state.Identity, qint32(letters));
+    }
+    if (state.Identity.isEmpty() || state.Identity != known)
+        state.Topics = scalar("SELECT count(*) FROM topic");
+    return state;
+}
 } // namespace
 
 QByteArray TopicStamp(const QString &ns, const QString &title, QByteArrayView content) {
@@ -55,55 +141,99 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
     db.SetBusyTimeout(TSQLiteDatabase::DefaultBusyTimeoutMs);
 
     TSearchSyncResult result;
+    // The file as it was when the index was last found to hold all of it:
+    // no topic need be read.
+    const TSearchIndex::TSourceMark mark = index.SourceMark();
+    const TDatabaseState state = ReadDatabaseState(databasePath, mark.Identity, letters);
+    if (!state.Identity.isEmpty() && state.Identity == mark.Identity) {
+        result.Total = mark.Topics;
+        result.Unchanged = true;
+        return result;
+    }
     QHash<qint64, QByteArray> indexed = index.Stamps();
-    result.Total = db.Query(QStringLiteral("SELECT count(*) AS n FROM topic"))
-                       .FieldAsInteger(QStringLiteral("n"));
+    // What is committed after this is read into the index too, or found at
+    // the next start by the identity, which it changes.
+    result.Total = state.Topics;
+    // A step's topics, each with whether the index holds it already.
+    using TChanged = QList<std::pair<TSearchIndex::TFoldedTopic, bool>>;
+    auto write = [&index, &result](const TChanged &changed) {
+        if (changed.isEmpty())
+            return;
+        index.BeginBatch();
+        try {
+            for (const auto &[topic, known] : changed)
+                index.IndexFoldedTopic(topic, known);
+        } catch (...) {
+            index.RollbackBatch();
+            throw;
+        }
+        index.CommitBatch();
+        result.Indexed += changed.size();
+    };
+    // The RTF of a step is read on a thread of its own while the step before
+    // is written to the index: building the index anew takes about as long
+    // for either.
+    std::future<TChanged> pending;
+    auto writePending = [&pending, &write] {
+        if (pending.valid())
+            write(pending.get());
+    };
+    struct TRecord {
+        qint64 Id;
+        QString Namespace;
+        QString Title;
+        QByteArray Content;
+        bool Known;
+    };
     qint64 done = 0;
     qint64 after = -1;
     while (true) {
-        // Each with whether the index holds it already.
-        QList<std::pair<TSearchIndex::TTopic, bool>> changed;
+        QList<TRecord> records;
         qint64 rows = 0;
-        db.ForEachRow(QStringLiteral("SELECT t.id, n.title, t.title, t.content FROM topic t LEFT "
-                                     "JOIN namespace n ON n.id = t.namespace WHERE t.id > ? "
-                                     "ORDER BY t.id LIMIT ?"),
-                      {after, StepSize}, [&](const TSQLiteStatement &row) {
-                          ++rows;
-                          const qint64 id = row.ColumnInteger(0);
-                          after = id;
-                          const QString ns = QString::fromUtf8(row.ColumnText(1));
-                          const QString title = QString::fromUtf8(row.ColumnText(2));
-                          const QByteArray content = row.ColumnText(3);
-                          const QByteArray stamp = TopicStamp(ns, title, content);
-                          const auto it = indexed.constFind(id);
-                          const bool known = it != indexed.constEnd();
-                          const bool same = known && *it == stamp;
-                          if (known)
-                              indexed.erase(it);
-                          if (same)
-                              return;
-                          changed.append({IndexedTopic(id, ns, title, content, letters), known});
-                      });
-        if (!changed.isEmpty()) {
-            index.BeginBatch();
-            try {
-                for (const auto &[topic, known] : std::as_const(changed))
-                    index.IndexTopic(topic, known);
-            } catch (...) {
-                index.RollbackBatch();
-                throw;
-            }
-            index.CommitBatch();
-            result.Indexed += changed.size();
-        }
+        db.ForEachRow(
+            QStringLiteral("SELECT t.id, n.title, t.title, t.content FROM topic t LEFT "
+                           "JOIN namespace n ON n.id = t.namespace WHERE t.id > ? "
+                           "ORDER BY t.id LIMIT ?"),
+            {after, StepSize}, [&](const TSQLiteStatement &row) {
+                ++rows;
+                const qint64 id = row.ColumnInteger(0);
+                after = id;
+                QString ns = QString::fromUtf8(row.ColumnText(1));
+                QString title = QString::fromUtf8(row.ColumnText(2));
+                QByteArray content = row.ColumnText(3);
+                const QByteArray stamp = TopicStamp(ns, title, content);
+                const auto it = indexed.constFind(id);
+                const bool known = it != indexed.constEnd();
+                const bool same = known && *it == stamp;
+                if (known)
+                    indexed.erase(it);
+                if (same)
+                    return;
+                records.append({id, std::move(ns), std::move(title), std::move(content), known});
+            });
+        std::future<TChanged> next;
+        if (!records.isEmpty())
+            next = std::async(std::launch::async, [records = std::move(records), letters] {
+                TChanged changed;
+                changed.reserve(records.size());
+                for (const TRecord &r : records)
+                    changed.append({TSearchIndex::Folded(IndexedTopic(r.Id, r.Namespace, r.Title,
+                                                                      r.Content, letters)),
+                                    r.Known});
+                return changed;
+            });
+        writePending();
+        pending = std::move(next);
         done += rows;
         if (progress && !progress(done, std::max(done, result.Total))) {
+            writePending();
             result.Stopped = true;
             return result;
         }
         if (rows < StepSize)
             break;
     }
+    writePending();
     // What is left was indexed but is no longer in the database.
     if (!indexed.isEmpty()) {
         index.BeginBatch();
@@ -117,5 +247,7 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
         index.CommitBatch();
         result.Removed = indexed.size();
     }
+    if (!state.Identity.isEmpty())
+        index.SetSourceMark({state.Identity, state.Topics});
     return result;
 }

@@ -30,6 +30,7 @@ private slots:
     void findsWhatIsSaved();
     void titlesRankFirst();
     void renameMoveDelete();
+    void batchIsWrittenOnce();
     void linkTargets_data();
     void linkTargets();
     void linksAndMissingTargets();
@@ -240,6 +241,58 @@ void TestSearchIndex::renameMoveDelete() {
     index.RemoveTopic(7);
     QCOMPARE(Refs(index.Search("ipsum ")), QStringList{});
     QVERIFY(index.Stamps().isEmpty());
+}
+
+namespace {
+// How many segments the full-text table has written so far: the write
+// counter of its structure record (after a 4-byte cookie, the number of
+// levels and of segments), varints as SQLite writes them.
+qint64 FullTextWrites(const QString &file) {
+    TSQLiteDatabase db(file);
+    const QByteArray block = db.QueryFirstRow(QStringLiteral("SELECT block FROM fts_data WHERE "
+                                                             "id = 10"))
+                                 .FieldAsBytes(QStringLiteral("block"));
+    qsizetype at = 4;
+    auto varint = [&block, &at] {
+        quint64 value = 0;
+        for (int i = 0; i < 9 && at < block.size(); ++i) {
+            const auto byte = quint8(block.at(at++));
+            if (i == 8)
+                return (value << 8) | byte;
+            value = (value << 7) | (byte & 0x7f);
+            if (!(byte & 0x80))
+                break;
+        }
+        return value;
+    };
+    varint(); // levels
+    varint(); // segments
+    return qint64(varint());
+}
+} // namespace
+
+void TestSearchIndex::batchIsWrittenOnce() {
+    // Topics indexed in one batch, new ones and ones indexed before, reach
+    // the full-text table's disk pages once, at the commit: a segment per
+    // topic would be merged again and again and make building slow.
+    const QString file = FDir.filePath("batch.search");
+    TSearchIndex index(file);
+    index.BeginBatch();
+    for (qint64 id = 1; id <= 20; ++id)
+        index.IndexTopic({id, "Work", QStringLiteral("T%1").arg(id), "first words", {}, "a"},
+                         false);
+    index.CommitBatch();
+    const qint64 before = FullTextWrites(file);
+    index.BeginBatch();
+    for (qint64 id = 1; id <= 40; ++id)
+        index.IndexTopic(
+            {id, "Work", QStringLiteral("T%1").arg(id), "second words", {{"Work", "Plan"}}, "b"},
+            id <= 20);
+    index.CommitBatch();
+    QCOMPARE(FullTextWrites(file) - before, 1);
+    QCOMPARE(index.Search("second ").size(), 40);
+    QCOMPARE(index.Search("first ").size(), 0);
+    QCOMPARE(index.LinksTo("Work", "Plan").size(), 40);
 }
 
 void TestSearchIndex::linkTargets_data() {

@@ -21,6 +21,8 @@ private slots:
     void cleanup();
     void followsTheDatabase();
     void changedBehindTheProgramsBack();
+    void unchangedDatabaseIsNotRead();
+    void walDatabaseIsAlwaysRead();
     void links();
     void stopsWhenAsked();
     void missingDatabaseIsNotCreated();
@@ -121,6 +123,64 @@ void TestSearchSync::changedBehindTheProgramsBack() {
     QCOMPARE(r.Indexed, 1);
     QCOMPARE(Found("new text "), QStringList({":Letter"}));
     QCOMPARE(Found("old "), QStringList());
+}
+
+void TestSearchSync::unchangedDatabaseIsNotRead() {
+    const int id = Save("", "Letter", "{\\rtf1\\ansi old words\\par}");
+    Save("Work", "Plan", "{\\rtf1\\ansi plans\\par}");
+    QVERIFY(!SyncSearchIndex(FDbPath, *FIndex).Unchanged);
+    // Nothing changed: not a topic is read.
+    int steps = 0;
+    auto count = [&steps](qint64, qint64) {
+        ++steps;
+        return true;
+    };
+    TSearchSyncResult r = SyncSearchIndex(FDbPath, *FIndex, count);
+    QVERIFY(r.Unchanged);
+    QCOMPARE(r.Total, 2);
+    QCOMPARE(steps, 0);
+
+    // Another connection writes a text of the same length at once: the
+    // topics are read again.
+    {
+        TSQLiteDatabase other(FDbPath);
+        other.Execute("UPDATE topic SET content = ? WHERE id = ?",
+                      {QByteArray("{\\rtf1\\ansi new words\\par}"), qint64(id)});
+    }
+    r = SyncSearchIndex(FDbPath, *FIndex, count);
+    QVERIFY(!r.Unchanged);
+    QCOMPARE(r.Indexed, 1);
+    QCOMPARE(steps, 1);
+    QCOMPARE(Found("new "), QStringList({":Letter"}));
+    QVERIFY(SyncSearchIndex(FDbPath, *FIndex).Unchanged);
+
+    // The index changed by itself (what the indexer takes in from saves) is
+    // checked against the database again.
+    FIndex->IndexTopic({id, "", "Letter", "stale", {}, "x"});
+    r = SyncSearchIndex(FDbPath, *FIndex);
+    QVERIFY(!r.Unchanged);
+    QCOMPARE(r.Indexed, 1);
+    QCOMPARE(Found("stale "), QStringList());
+
+    // What was checked is known at the next start.
+    FIndex = std::make_unique<TSearchIndex>(FIndex->FileName());
+    QVERIFY(SyncSearchIndex(FDbPath, *FIndex).Unchanged);
+}
+
+void TestSearchSync::walDatabaseIsAlwaysRead() {
+    // In WAL mode a commit leaves the file's header as it was: every start
+    // reads the topics.
+    const int id = Save("", "Letter", "{\\rtf1\\ansi old words\\par}");
+    FStore.reset();
+    TSQLiteDatabase other(FDbPath);
+    QCOMPARE(other.Query("PRAGMA journal_mode=WAL").FieldAsString("journal_mode"), "wal");
+    QVERIFY(!SyncSearchIndex(FDbPath, *FIndex).Unchanged);
+    other.Execute("UPDATE topic SET content = ? WHERE id = ?",
+                  {QByteArray("{\\rtf1\\ansi new words\\par}"), qint64(id)});
+    const TSearchSyncResult r = SyncSearchIndex(FDbPath, *FIndex);
+    QVERIFY(!r.Unchanged);
+    QCOMPARE(r.Indexed, 1);
+    QCOMPARE(Found("new "), QStringList({":Letter"}));
 }
 
 void TestSearchSync::links() {
