@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 namespace {
@@ -298,11 +299,32 @@ void TNotesStore::PrefetchTopicTitles(const QStringList &titles) {
             // The titles' rows from the cache, which stays for the lookups of
             // other titles.
             index->FromCache = true;
-            TTopicCache::Rows(FPendingTopicCache, nullptr,
-                              [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
-                                  if (isText && wanted.contains(title.toByteArray()))
-                                      index->Add(id, {ns, title.toByteArray()});
-                              });
+            // Most rows differ from every wanted title in length or first
+            // byte: those are passed over without hashing their titles.
+            std::bitset<256> lengths, firstBytes;
+            bool longTitle = false;
+            for (const QByteArray &title : std::as_const(wanted)) {
+                if (title.size() < 256)
+                    lengths.set(size_t(title.size()));
+                else
+                    longTitle = true;
+                if (!title.isEmpty())
+                    firstBytes.set(quint8(title.front()));
+            }
+            const bool emptyTitle = wanted.contains(QByteArray());
+            TTopicCache::Rows(
+                FPendingTopicCache, nullptr,
+                [&](qint32 id, qint64 ns, QByteArrayView title, bool isText) {
+                    if (!isText)
+                        return;
+                    if (title.size() < 256 ? !lengths.test(size_t(title.size())) : !longTitle)
+                        return;
+                    if (title.isEmpty() ? !emptyTitle : !firstBytes.test(quint8(title.front())))
+                        return;
+                    // A view of the row's bytes for the look-up: no copy.
+                    if (wanted.contains(QByteArray::fromRawData(title.data(), title.size())))
+                        index->Add(id, {ns, title.toByteArray()});
+                });
             FTopicIndex = std::move(index);
             return;
         }

@@ -14,7 +14,8 @@
 // The file: a header of fixed size, then the rows.
 //   magic "JWTOPICS", format version (u32),
 //   identity: change counter (u32), size (i64), modification time in ms (i64),
-//   length of the rows (u64), FNV-1a hash of the rows (u64);
+//   length of the rows (u64), hash of the rows (u64: FNV-1a over their
+//   little-endian 8-byte words, then over the bytes left);
 // the rows:
 //   namespace count (u32), per namespace: id (i64), title length (u32), title;
 //   topic count (u32), per topic: id (i32), namespace (i64), title flag (u8:
@@ -23,14 +24,22 @@
 namespace {
 
 constexpr char Magic[8] = {'J', 'W', 'T', 'O', 'P', 'I', 'C', 'S'};
-constexpr quint32 FormatVersion = 1;
+constexpr quint32 FormatVersion = 2;
 constexpr int HeaderSize = 8 + 4 + 4 + 8 + 8 + 8 + 8;
 
-quint64 Fnv1a(const char *data, qsizetype size) {
+// FNV-1a taken eight bytes at a step: the rows are checked at every start,
+// and at 100,000 topics a step per byte cost several milliseconds of it.
+quint64 RowsHash(const char *data, qsizetype size) {
+    constexpr quint64 Prime = 1099511628211ULL;
     quint64 hash = 14695981039346656037ULL;
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        hash ^= qFromLittleEndian<quint64>(data + i);
+        hash *= Prime;
+    }
+    for (; i < size; ++i) {
         hash ^= quint8(data[i]);
-        hash *= 1099511628211ULL;
+        hash *= Prime;
     }
     return hash;
 }
@@ -172,7 +181,7 @@ bool TTopicCache::Parse(const QByteArray &contents, const TNamespaceRow &onNames
     TReader header(contents.constData() + HeaderSize - 16, 16);
     const quint64 length = header.Get<quint64>();
     const quint64 hash = header.Get<quint64>();
-    if (length != quint64(rowsSize) || hash != Fnv1a(rows, rowsSize))
+    if (length != quint64(rowsSize) || hash != RowsHash(rows, rowsSize))
         return false;
     return WalkRows(rows, rowsSize, onNamespace, onTopic);
 }
@@ -252,7 +261,7 @@ bool TTopicCache::Write(const QString &cacheFile, const TDatabaseIdentity &ident
     Put<qint64>(header, identity.Size);
     Put<qint64>(header, identity.ModifiedMs);
     Put<quint64>(header, quint64(rows.size()));
-    Put<quint64>(header, Fnv1a(rows.constData(), rows.size()));
+    Put<quint64>(header, RowsHash(rows.constData(), rows.size()));
 
     QDir().mkpath(QFileInfo(cacheFile).absolutePath());
     QSaveFile file(cacheFile);

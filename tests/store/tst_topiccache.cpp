@@ -112,6 +112,36 @@ private slots:
         }
     }
 
+    void sessionTitlesPickedFromItsRows() {
+        // Titles read ahead from the cache among rows of the same length and
+        // first letter, and titles too long for the quick length test.
+        const QString path = NewPath();
+        const QString longTitle = QStringLiteral("L").repeated(300);
+        const QString longOther = QStringLiteral("L").repeated(299) + QLatin1Char('M');
+        QHash<QString, int> ids;
+        {
+            TNotesStore store(path, CacheOf(path));
+            for (const QString &title :
+                 {QStringLiteral("Pear"), QStringLiteral("Peak"), QStringLiteral("Plum"),
+                  QStringLiteral("P"), longTitle, longOther, QStringLiteral("Ärger")}) {
+                bool create = true;
+                ids[title] = store.GetTopicID(QStringLiteral("A"), title, create);
+            }
+            store.Close();
+        }
+        TNotesStore store(path, CacheOf(path));
+        QVERIFY(store.TopicCacheInUse());
+        const QStringList wanted{QStringLiteral("Peak"), QStringLiteral("P"), longTitle,
+                                 QStringLiteral("Ärger"), QStringLiteral("Pead")};
+        store.PrefetchTopicTitles(wanted);
+        for (const QString &title : wanted)
+            QCOMPARE(Find(store, QStringLiteral("A"), title), ids.value(title, -1));
+        QCOMPARE(Find(store, QStringLiteral("A"), longOther), ids[longOther]);
+        QCOMPARE(Find(store, QStringLiteral("A"), QStringLiteral("Pear")), ids["Pear"]);
+        store.Close();
+        QCOMPARE(store.TopicTableScans(), 0);
+    }
+
     void ignoredAfterAnotherConnectionChangedTheFile() {
         const QString path = NewPath();
         MakeWiki(path);
