@@ -59,6 +59,10 @@ void TSearchIndex::Open() {
     // Building the index merges its full-text segments over and over: a
     // larger page cache (32 MB) keeps them off the disk.
     FDb.Query(QStringLiteral("PRAGMA cache_size = -32768"));
+    // In WAL mode a commit that does not wait for the disk still leaves the
+    // file whole after a crash; at worst the last commits are lost, which
+    // the next start-up check finds and indexes again.
+    FDb.Query(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // Reading the schema is the first thing that fails on a damaged file.
     const qint64 tables = FDb.Query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master"))
                               .FieldAsInteger(QStringLiteral("n"));

@@ -89,6 +89,7 @@ public:
     void BeginBatch();
     void CommitBatch();
     void RollbackBatch();
+    bool InBatch() const { return FInBatch; }
 
     struct TResult {
         qint64 Id = -1;

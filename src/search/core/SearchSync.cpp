@@ -19,6 +19,8 @@
 namespace {
 // Topics read in one read transaction.
 constexpr qint64 StepSize = 500;
+// Topics written in one transaction while the index is built from nothing.
+constexpr qint64 FreshCommitSize = 5000;
 
 // The database file as one read transaction sees it.
 struct TDatabaseState {
@@ -156,10 +158,22 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
     result.Total = state.Topics;
     // A step's topics, each with whether the index holds it already.
     using TChanged = QList<std::pair<TSearchIndex::TFoldedTopic, bool>>;
-    auto write = [&index, &result](const TChanged &changed) {
+    // An index built from nothing commits a few thousand topics at a time:
+    // every commit makes the full-text table write out what it gathered as a
+    // segment of its own, merged with the others later. One that is brought
+    // up to date commits every step, so its readers see each step soon.
+    const qint64 commitEvery = indexed.isEmpty() ? FreshCommitSize : StepSize;
+    qint64 uncommitted = 0;
+    auto commit = [&index, &uncommitted] {
+        if (index.InBatch())
+            index.CommitBatch();
+        uncommitted = 0;
+    };
+    auto write = [&](const TChanged &changed) {
         if (changed.isEmpty())
             return;
-        index.BeginBatch();
+        if (!index.InBatch())
+            index.BeginBatch();
         try {
             for (const auto &[topic, known] : changed)
                 index.IndexFoldedTopic(topic, known);
@@ -167,8 +181,10 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
             index.RollbackBatch();
             throw;
         }
-        index.CommitBatch();
         result.Indexed += changed.size();
+        uncommitted += changed.size();
+        if (uncommitted >= commitEvery)
+            commit();
     };
     // The RTF of a step is read on a thread of its own while the step before
     // is written to the index: building the index anew takes about as long
@@ -178,6 +194,18 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
         if (pending.valid())
             write(pending.get());
     };
+    // Whatever ends the walk early rolls back what was not committed.
+    struct TRollback {
+        TSearchIndex &Index;
+        ~TRollback() {
+            try {
+                if (Index.InBatch())
+                    Index.RollbackBatch();
+            } catch (const std::exception &) {
+                // The connection's failure is what is thrown already.
+            }
+        }
+    } const rollback{index};
     struct TRecord {
         qint64 Id;
         QString Namespace;
@@ -227,6 +255,7 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
         done += rows;
         if (progress && !progress(done, std::max(done, result.Total))) {
             writePending();
+            commit();
             result.Stopped = true;
             return result;
         }
@@ -234,6 +263,7 @@ TSearchSyncResult SyncSearchIndex(const QString &databasePath, TSearchIndex &ind
             break;
     }
     writePending();
+    commit();
     // What is left was indexed but is no longer in the database.
     if (!indexed.isEmpty()) {
         index.BeginBatch();
