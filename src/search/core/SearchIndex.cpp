@@ -136,23 +136,36 @@ void TSearchIndex::IndexTopic(const TTopic &topic, bool replaces) {
     IndexFoldedTopic(Folded(topic), replaces);
 }
 
-void TSearchIndex::IndexFoldedTopic(const TFoldedTopic &folded, bool replaces) {
-    const TTopic &topic = folded.Topic;
+template <class F> void TSearchIndex::Change(F &&body) {
+    // Inside a batch the batch's transaction holds the change; alone, it is a
+    // transaction of its own. A failure leaves the source mark unknown.
     const bool own = !FInBatch;
     if (own)
         FDb.BeginTransaction();
     try {
         ForgetSourceMark();
+        body();
+    } catch (...) {
+        if (own) {
+            FMarked = true;
+            FDb.Rollback();
+        }
+        throw;
+    }
+    if (own)
+        FDb.Commit();
+}
+
+void TSearchIndex::IndexFoldedTopic(const TFoldedTopic &folded, bool replaces) {
+    const TTopic &topic = folded.Topic;
+    Change([&] {
         // The row is deleted and inserted anew rather than replaced: an
         // INSERT OR REPLACE on a table with an index opens a statement
         // journal, and the full-text table writes what it has gathered in
         // memory to disk at every such statement, one small segment per
         // topic to be merged over and over.
-        if (replaces) {
-            RemoveFromFullText(topic.Id);
-            FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {topic.Id});
-            FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {topic.Id});
-        }
+        if (replaces)
+            DeleteRows(topic.Id);
         FDb.Execute(QStringLiteral("INSERT INTO topic(id, namespace, nskey, title, "
                                    "body, stamp) VALUES(?, ?, ?, ?, ?, ?)"),
                     {topic.Id, topic.Namespace, topic.Namespace.toUpper(), topic.Title, topic.Text,
@@ -163,15 +176,7 @@ void TSearchIndex::IndexFoldedTopic(const TFoldedTopic &folded, bool replaces) {
             FDb.Execute(
                 QStringLiteral("INSERT INTO link(source, namespace, title) VALUES(?, ?, ?)"),
                 {topic.Id, link.Namespace, link.Title});
-    } catch (...) {
-        if (own) {
-            FMarked = true;
-            FDb.Rollback();
-        }
-        throw;
-    }
-    if (own)
-        FDb.Commit();
+    });
 }
 
 void TSearchIndex::RemoveFromFullText(qint64 id) {
@@ -186,24 +191,14 @@ void TSearchIndex::RemoveFromFullText(qint64 id) {
          FoldForSearch(old.FieldAsString(QStringLiteral("body")))});
 }
 
+void TSearchIndex::DeleteRows(qint64 id) {
+    RemoveFromFullText(id);
+    FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {id});
+    FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {id});
+}
+
 void TSearchIndex::RemoveTopic(qint64 id) {
-    const bool own = !FInBatch;
-    if (own)
-        FDb.BeginTransaction();
-    try {
-        ForgetSourceMark();
-        RemoveFromFullText(id);
-        FDb.Execute(QStringLiteral("DELETE FROM link WHERE source = ?"), {id});
-        FDb.Execute(QStringLiteral("DELETE FROM topic WHERE id = ?"), {id});
-    } catch (...) {
-        if (own) {
-            FMarked = true;
-            FDb.Rollback();
-        }
-        throw;
-    }
-    if (own)
-        FDb.Commit();
+    Change([&] { DeleteRows(id); });
 }
 
 void TSearchIndex::ForgetSourceMark() {

@@ -123,6 +123,11 @@ private:
     void RemoveFromFullText(qint64 id);
     // Forgets the source mark before the index is changed.
     void ForgetSourceMark();
+    // Runs a change of the index: in the open batch, or in a transaction of
+    // its own.
+    template <class F> void Change(F &&body);
+    // Deletes the topic's rows: full text, links and topic.
+    void DeleteRows(qint64 id);
 
     QString FFileName;
     TSQLiteDatabase FDb;
