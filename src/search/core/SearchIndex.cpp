@@ -219,22 +219,11 @@ TSearchIndex::TSourceMark TSearchIndex::SourceMark() {
 }
 
 void TSearchIndex::SetSourceMark(const TSourceMark &mark) {
-    const bool own = !FInBatch;
-    if (own)
-        FDb.BeginTransaction();
-    try {
+    Change([&] {
         FDb.Execute(QStringLiteral("DELETE FROM source"));
         FDb.Execute(QStringLiteral("INSERT INTO source(identity, topics) VALUES(?, ?)"),
                     {mark.Identity, mark.Topics});
-    } catch (...) {
-        if (own) {
-            FMarked = true;
-            FDb.Rollback();
-        }
-        throw;
-    }
-    if (own)
-        FDb.Commit();
+    });
     FMarked = true;
 }
 
